@@ -1,0 +1,48 @@
+#pragma once
+// What the string, conversion and array built-ins share: their register
+// functions (strings.cpp registers all three files) and the narrow-text
+// conventions.
+//
+// Narrow text is code page 932. A narrow argument at position 0 or 1 is read
+// from its bytes (decoded for the wide functions, taken as they are for the
+// byte functions); every other argument is read from its text form.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builtins/builtin_call.h"
+
+namespace kova {
+
+void registerConversionFunctions(BuiltinHandlers& h);
+void registerArrayFunctions(BuiltinHandlers& h);
+
+// The argument as wide text.
+u16 argText(BuiltinCall& call, int i);
+// The argument in its narrow (code page 932) form.
+std::string argNarrow(BuiltinCall& call, int i);
+
+// A value's text as the built-ins see their arguments (Booleans as their
+// number, Null empty, errors "ERROR", COM objects their address), with
+// narrow text decoded: the text that LENGTH counts and JOIN joins.
+u16 valueText(TUScript& engine, const Value& v);
+
+// Sets a narrow result. Narrow results of this family count as byte-function
+// results: the rest of the expression does not add them as numbers.
+void setNarrowResult(BuiltinCall& call, std::string bytes);
+
+// A raw argument that names a variable: "NAME", "NAME[i]", "NAME[i][j]" or
+// "NAME[i, j]" and nothing else. The name comes upper-cased; the index texts
+// are not evaluated yet.
+struct RawReference {
+  u16 name;
+  std::vector<u16> indexes;
+};
+std::optional<RawReference> parseReference(u16v raw);
+
+// Texts this family builds (FORMAT widths, padding) are refused beyond this
+// many characters instead of exhausting memory.
+inline constexpr long long kMaxBuiltText = 1LL << 24;
+
+}  // namespace kova
