@@ -310,4 +310,9 @@ bool parseInt(u16v t, long long& out) {
   return true;
 }
 
+u16 folderWithSeparator(u16v path) {
+  const size_t sep = path.find_last_of(u"\\/");
+  return sep == u16v::npos ? u16() : u16(path.substr(0, sep + 1));
+}
+
 }  // namespace kova

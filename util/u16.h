@@ -70,6 +70,10 @@ size_t findOutsideParens(u16v text, u16v needle, size_t from = 0);
 // Splits at `sep` outside literals, parentheses and brackets.
 std::vector<u16> splitTopLevel(u16v text, char16_t sep);
 
+// The folder part of a path ("\\" or "/" separated) with its final
+// separator; empty when the path has no separator.
+u16 folderWithSeparator(u16v path);
+
 // Decimal formatting and parsing of integers; parseInt accepts optional
 // surrounding blanks and a sign, and fails on anything else or on overflow.
 u16 toU16(long long value);

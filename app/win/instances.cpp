@@ -1,6 +1,7 @@
 #include "app/win/instances.h"
 
 #include "app/win/shell_messages.h"
+#include "platform/platform.h"
 
 namespace kova::win {
 
@@ -50,18 +51,8 @@ std::vector<HWND> otherMainWindows(HWND self) {
 }
 
 void pumpMessages(int rounds) {
-  for (int k = 0; k < rounds; ++k) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        // Kept for the main loop, which ends on it.
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        return;
-      }
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
+  Platform& platform = hostPlatform();
+  for (int k = 0; k < rounds; ++k) platform.processMessages();
 }
 
 void announceStopHotkeyFree(HWND self, shell::HotkeySetting stopHotkey) {

@@ -34,7 +34,8 @@ std::vector<HWND> otherMainWindows(HWND self);
 // one that takes it registers it before the next is asked.
 void announceStopHotkeyFree(HWND self, shell::HotkeySetting stopHotkey);
 
-// Dispatches the calling thread's waiting messages `rounds` times.
+// Dispatches the calling thread's waiting messages `rounds` times (the
+// platform's message pump; a quit request stays for the main loop).
 void pumpMessages(int rounds);
 
 }  // namespace kova::win

@@ -50,12 +50,6 @@ void pumpWithSleeps(int rounds, DWORD ms) {
   }
 }
 
-// The settings file's folder, where a re-execution leaves its files.
-u16 folderOfFile(const u16& path) {
-  const size_t sep = path.find_last_of(u"\\/");
-  return sep == u16::npos ? u16() : path.substr(0, sep + 1);
-}
-
 // A loaded script as a launch text again. Between blanks each argument is
 // quoted, so that one holding blanks stays one argument.
 u16 launchTextOf(const ScriptLaunch& launch, char16_t separator) {
@@ -77,7 +71,7 @@ MainWindow::MainWindow(Platform& platform, shell::StartOptions options)
         if (stopForm_.state() != RunState::kIdle) player_.engine().stopRequest = 1;
       }) {
   const u16 exe = platform_.executablePath();
-  exeFolder_ = folderOfFile(exe);
+  exeFolder_ = folderWithSeparator(exe);
   launchText_ = options_.launchText;
 }
 
@@ -303,7 +297,7 @@ void MainWindow::restoreAfterRestart() {
     launchText_.clear();
     loadLaunchText(record->launchText, shell::PathMode::kExeFolder, u'\r');
   }
-  const u16 folder = folderOfFile(settings.resolve(u""));
+  const u16 folder = folderWithSeparator(settings.resolve(u""));
   const u16 saved = folder + u"SV_COM_H.TMP";
   if (platform_.fileExists(saved)) {
     const TextFileLines lines = readTextFileLines(saved, platform_);
@@ -353,7 +347,6 @@ int MainWindow::run() {
 
 bool MainWindow::loadLaunchText(const u16& text, shell::PathMode mode, char16_t separator) {
   try {
-    rawLaunchText_ = text;
     ScriptLaunch launch =
         shell::parseLaunchText(text, mode, separator, exeFolder_, platform_.currentDirectory());
     if (launch.path.empty() || !platform_.fileExists(launch.path)) {
@@ -361,7 +354,7 @@ bool MainWindow::loadLaunchText(const u16& text, shell::PathMode mode, char16_t 
       return false;
     }
     launch_ = std::move(launch);
-    const u16 folder = folderOfFile(launch_.path);
+    const u16 folder = folderWithSeparator(launch_.path);
     if (!folder.empty()) platform_.setCurrentDirectory(folder);
     host_.scriptLoaded(launch_.path);
     setCaption(host_.mainWindowCaption());
@@ -546,16 +539,20 @@ void MainWindow::popUpToolMenu(POINT at) {
   add(kCmdAbout, shell::kMenuAbout);
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   add(kCmdExit, shell::kMenuExit);
+  if (const UINT chosen = trackMenu(menu, TPM_RIGHTBUTTON, at)) command(chosen);
+}
+
+UINT MainWindow::trackMenu(HMENU menu, UINT flags, POINT at) {
   menuOpen_ = true;
   // A pop-up menu closes with a click elsewhere only when its owner is the
-  // foreground window.
+  // foreground window; the null message afterwards lets it close at once.
   SetForegroundWindow(window_);
-  const UINT chosen = static_cast<UINT>(
-      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN, at.x, at.y, 0, window_, nullptr));
+  const UINT chosen =
+      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | flags, at.x, at.y, 0, window_, nullptr));
   PostMessageW(window_, WM_NULL, 0, 0);
   menuOpen_ = false;
   DestroyMenu(menu);
-  if (chosen) command(chosen);
+  return chosen;
 }
 
 void MainWindow::showLaunchMenu(POINT at) {
@@ -564,14 +561,7 @@ void MainWindow::showLaunchMenu(POINT at) {
   if (menuOpen_) return;
   HMENU menu = CreatePopupMenu();
   AppendMenuW(menu, MF_STRING, kCmdLaunchMenuSetting, wide(text(shell::kMenuLaunchMenuSetting)));
-  menuOpen_ = true;
-  SetForegroundWindow(window_);
-  const UINT chosen =
-      static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at.x, at.y, 0, window_, nullptr));
-  PostMessageW(window_, WM_NULL, 0, 0);
-  menuOpen_ = false;
-  DestroyMenu(menu);
-  if (chosen) command(chosen);
+  if (const UINT chosen = trackMenu(menu, 0, at)) command(chosen);
 }
 
 void MainWindow::startToolProgram(int which) {
@@ -716,7 +706,6 @@ void MainWindow::handOver(WPARAM handMode) {
   if (handed.empty() || stopForm_.state() != RunState::kIdle) return;
   if (!loadLaunchText(handed, shell::PathMode::kExeFolder, u' ')) return;
   if (handMode == 1) {
-    pendingPlay_ = true;
     // Played at once: a script handed over to be played does not wait for
     // anything else to start it.
     PostMessageW(window_, WM_COMMAND, kCmdPlay, 0);
@@ -753,7 +742,7 @@ void MainWindow::reExecute(bool playAgain) {
         const std::deque<u16>& lines = host_.logWindow().lines().lines();
         if (IsWindowVisible(log) && !lines.empty()) {
           const std::vector<u16> all(lines.begin(), lines.end());
-          writeTextFile(folderOfFile(settings.resolve(u"")) + u"SV_COM_H.TMP",
+          writeTextFile(folderWithSeparator(settings.resolve(u"")) + u"SV_COM_H.TMP",
                         encodeLines(all, WriteEncoding::Utf8, platform_), platform_);
         }
       }
@@ -792,7 +781,7 @@ void MainWindow::closingSteps() {
 }
 
 void MainWindow::reportError(const u16& message) {
-  MessageBeep(MB_ICONWARNING);
+  // The message box beeps as it appears.
   host_.showMessage(message);
 }
 

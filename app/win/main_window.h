@@ -72,6 +72,8 @@ class MainWindow final : public ShellOwner {
   void openHelp();
   void showOptions();
   void showLaunchMenu(POINT at);
+  // Shows `menu` at `at` and destroys it; the chosen command or 0.
+  UINT trackMenu(HMENU menu, UINT flags, POINT at);
 
   // Hotkeys, tray, drop, hand-overs.
   void hotkey(int id);
@@ -110,7 +112,6 @@ class MainWindow final : public ShellOwner {
 
   u16 exeFolder_;          // with the final separator
   u16 launchText_;         // what the command line asked to run
-  u16 rawLaunchText_;      // the launch text last loaded
   ScriptLaunch launch_;    // the current script and its arguments
   u16 recording_;          // the recorded script Save writes
   shell::HotkeySetting stopHotkey_{2, 2};
@@ -121,7 +122,6 @@ class MainWindow final : public ShellOwner {
   bool closeAfterRun_ = false;
   bool menuOpen_ = false;
   bool optionsOpen_ = false;
-  bool pendingPlay_ = false;
   bool restartPlay_ = false;  // a re-execution asked to play at start
   bool restarting_ = false;
   bool restartPending_ = false;
