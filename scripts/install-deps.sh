@@ -2,17 +2,20 @@
 # Installs, with apt-get, every Debian 12 package that building and testing
 # KOVA needs and that is not installed yet. Quiet when nothing is missing.
 #
-#   scripts/install-deps.sh [--bench]
+#   scripts/install-deps.sh [--bench] [--screenshots]
 #
 # --bench adds what bench/run needs beyond the build: the peer interpreters
-# it times KOVA against, callgrind and GNU time.
+# it times KOVA against, callgrind and GNU time. --screenshots adds what
+# scripts/screenshots.sh needs: xwd, netpbm and a Japanese font.
 set -euo pipefail
 
 bench=0
+screenshots=0
 for arg in "$@"; do
   case "$arg" in
     --bench) bench=1 ;;
-    *) echo "install-deps: unknown option $arg (usage: install-deps.sh [--bench])" >&2; exit 2 ;;
+    --screenshots) screenshots=1 ;;
+    *) echo "install-deps: unknown option $arg (usage: install-deps.sh [--bench] [--screenshots])" >&2; exit 2 ;;
   esac
 done
 
@@ -33,6 +36,9 @@ packages=(
 )
 if [[ $bench -eq 1 ]]; then
   packages+=(python3-minimal lua5.4 valgrind time)
+fi
+if [[ $screenshots -eq 1 ]]; then
+  packages+=(x11-apps netpbm fonts-ipafont-gothic)
 fi
 
 missing=()
