@@ -42,6 +42,7 @@ class ProgramHost : public EngineHost {
   }
   u16 mainWindowCaption() override { return caption_.empty() ? EngineHost::mainWindowCaption() : caption_; }
   u16 defaultIniFile() override { return defaultIni_; }
+  u16 applicationTitle() override { return caption_.empty() ? u16(u"KOVA") : u"KOVA - " + caption_; }
 
   SettingsFile& settings() { return settings_; }
   SettingsFile* settingsFile() override { return &settings_; }

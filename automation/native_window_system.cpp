@@ -1,8 +1,9 @@
 // The native build has no windows, controls or input to simulate: the
-// window, control and input built-ins report that they are not available
+// window, control, input and dialog built-ins report that they are not available
 // on this platform.
 
 #include "automation/control_system.h"
+#include "automation/dialog_system.h"
 #include "automation/input_system.h"
 #include "automation/window_system.h"
 
@@ -12,5 +13,6 @@ WindowSystem* hostWindowSystem() { return nullptr; }
 InputSystem* hostInputSystem() { return nullptr; }
 ControlSystem* hostControlSystem() { return nullptr; }
 AccessibilitySystem* hostAccessibilitySystem() { return nullptr; }
+DialogSystem* hostDialogSystem() { return nullptr; }
 
 }  // namespace kova::automation

@@ -6,9 +6,11 @@
 // THREAD workers share it, hence the lock.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "automation/dialog_system.h"
 #include "automation/input.h"
 #include "automation/window_system.h"
 #include "engine/run_context.h"
@@ -29,6 +31,8 @@ struct AutomationState : RunContext::RunState {
   // Mouse origin, held modifiers and buttons of window-message mode, the
   // input lock (automation/input.h).
   InputState input;
+  // The dialogs' state (the balloon, the pop-up menu): main thread only.
+  std::unique_ptr<DialogRunState> dialogs;
 };
 
 AutomationState& automationState(RunContext& run);

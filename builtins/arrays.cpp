@@ -124,6 +124,20 @@ Elements elementsOf(const ArrayTarget& t) {
   return {a.elements.data(), a.elements.size(), first};
 }
 
+}  // namespace
+
+std::optional<std::vector<Value>> rawArgumentValues(BuiltinCall& c, int i) {
+  const ArrayTarget t = resolve(c, c.str(i), true);
+  if (t.failed) return std::nullopt;
+  const Elements e = elementsOf(t);
+  if (e.data) return std::vector<Value>(e.data, e.data + e.size);
+  if (t.kind == ArrayTarget::Plain) return std::vector<Value>{t.variable->slots[t.slot]};
+  if (t.kind == ArrayTarget::Evaluated) return std::vector<Value>{t.value};
+  return std::vector<Value>{};
+}
+
+namespace {
+
 // The inclusive index range [from, to] of a call's arguments `fromArg` and
 // `fromArg + 1`, limited to the elements; empty when from > to.
 std::pair<size_t, size_t> indexRange(const BuiltinCall& c, int fromArg, const Elements& e) {

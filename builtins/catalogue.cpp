@@ -34,7 +34,7 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"LOGN", 11, F::Numeric, 1, 0, 0, &lognFn, R::Numbers},
     {u"GETID", 12, F::Windows, 1, 0, kPos(0) | kPos(1) | kPos(2) | kFromPosition(3), &getIdFn},
     {u"EXEC", 13, F::System, 1, 0, kPos(0), &execFn},
-    {u"MSGBOX", 14, F::Dialogs, 1, 0, kPos(0) | kPos(2) | kFromPosition(3), notYet},
+    {u"MSGBOX", 14, F::Dialogs, 1, 0, kPos(0) | kPos(2) | kFromPosition(3), &msgBoxFn},
     {u"CTRLWIN", 15, F::Windows, 2, 0, 0, &ctrlWinFn},
     {u"SLEEP", 16, F::System, 0, 0, 0, &sleepFn},
     {u"SENDSTR", 17, F::Controls, 2, 0, kPos(1), &sendStrFn},
@@ -42,12 +42,12 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"BTN", 19, F::Input, 1, 0, 0, &btnFn},
     {u"KBD", 20, F::Input, 1, 0, 0, &kbdFn},
     {u"ACW", 21, F::Windows, 1, 0, kPos(1) | kPos(2), &acwFn},
-    {u"FUKIDASI", 22, F::Dialogs, 0, 0, kPos(0) | kFromPosition(3), notYet},
+    {u"FUKIDASI", 22, F::Dialogs, 0, 0, kPos(0) | kFromPosition(3), &fukidasiFn},
     {u"CLKITEM", 23, F::Controls, 2, 0, kPos(1), &clkItemFn, R::EmptyTextAt2},
     {u"DOSCMD", 24, F::System, 1, 0, kPos(0), &doscmdFn},
     {u"SCKEY", 25, F::Input, 2, 0, kPos(1) | kPos(2) | kFromPosition(3), &sckeyFn, R::BareKeyNames},
     {u"SOUND", 26, F::System, 0, 0, kPos(0), &soundFn},
-    {u"INPUT", 27, F::Dialogs, 0, 0, kPos(0) | kPos(1) | kPos(2), notYet},
+    {u"INPUT", 27, F::Dialogs, 0, 0, kPos(0) | kPos(1) | kPos(2), &inputFn},
     {u"COPY", 28, F::Strings, 2, 0, kPos(0), &copyFn},
     {u"LENGTH", 29, F::Strings, 1, kPos(0), kPos(0), &lengthFn},
     {u"POS", 30, F::Strings, 2, 0, kPos(0) | kPos(1), &posFn},
@@ -69,7 +69,7 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"CHGMOJ", 46, F::Strings, 3, 0, kPos(0) | kPos(1) | kPos(2), &replaceFn},
     {u"POFF", 47, F::System, 1, 0, 0, &poffFn},
     {u"CHKBTN", 48, F::Controls, 2, 0, kPos(1), &chkBtnFn},
-    {u"SLCTBOX", 49, F::Dialogs, 3, kFromPosition(2), kPos(2) | kFromPosition(3), notYet},
+    {u"SLCTBOX", 49, F::Dialogs, 3, kFromPosition(2), kPos(2) | kFromPosition(3), &slctBoxFn},
     {u"MOUSEORG", 50, F::Input, 0, 0, 0, &mouseOrgFn},
     {u"TRIM", 51, F::Strings, 1, 0, kPos(0), &trimFn},
     {u"GETITEM", 52, F::ItemLists, 2, 0, kPos(2) | kFromPosition(3), &getItemFn},
@@ -105,7 +105,7 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"COPYB", 82, F::Strings, 2, 0, kPos(0), &copybFn},
     {u"POSB", 83, F::Strings, 2, 0, kPos(0) | kPos(1), &posbFn},
     {u"BYTETYPE", 84, F::Strings, 2, 0, kPos(0), &bytetypeFn},
-    {u"POPUPMENU", 85, F::Dialogs, 1, kPos(0), kPos(0) | kPos(1) | kPos(2), notYet},
+    {u"POPUPMENU", 85, F::Dialogs, 1, kPos(0), kPos(0) | kPos(1) | kPos(2), &popupMenuFn},
     {u"ISUNICODE", 86, F::Strings, 1, 0, kPos(0), &isunicodeFn},
     {u"FDELLINE", 87, F::Files, 2, 0, 0, &fdellineFn},
     {u"CEIL", 88, F::Numeric, 1, 0, 0, &ceilFn, R::Numbers},
@@ -193,7 +193,6 @@ constexpr bool positionsWithinLimit(uint64_t mask) {
 // The families whose built-ins have no handler yet.
 constexpr bool familyToCome(BuiltinFamily f) {
   switch (f) {
-    case F::Dialogs:
     case F::Com:
     case F::Images:
     case F::HotKeys:
@@ -207,25 +206,15 @@ constexpr bool familyToCome(BuiltinFamily f) {
   }
 }
 
-// The built-ins of a family to come that have their handler already: the
-// switches of the program's own forms.
-constexpr const char16_t* kArrivedEarly[] = {u"LOGPRINT", u"STOPFORM"};
-
-constexpr bool arrivedEarly(const char16_t* name) {
-  for (const char16_t* early : kArrivedEarly)
-    if (compareName(early, u16v(name, nameLength(name))) == 0) return true;
-  return false;
-}
-
 constexpr bool rowsComplete() {
   for (size_t i = 0; i < kBuiltins.size(); ++i) {
     const BuiltinInfo& b = kBuiltins[i];
     if (b.number != static_cast<int>(i) || !wellFormedName(b.name) || !b.handler.set) return false;
     if (b.minimumArguments < -1 || b.minimumArguments > kMaxBuiltinArguments) return false;
     if (!positionsWithinLimit(b.rawPositions) || !positionsWithinLimit(b.textPositions)) return false;
-    // A family to come runs the "not available yet" handler (but in the
-    // rows that arrived early), every other family a handler of its own.
-    if ((familyToCome(b.family) && !arrivedEarly(b.name)) == b.handler.available) return false;
+    // A family to come runs the "not available yet" handler, every other
+    // family a handler of its own.
+    if (familyToCome(b.family) == b.handler.available) return false;
     // The numeric built-ins, and only they, take their arguments as numbers.
     if ((b.family == F::Numeric) != (b.rule == R::Numbers)) return false;
   }

@@ -12,5 +12,11 @@ void logPrintFn(BuiltinCall& c);
 // STOPFORM(show = TRUE): shows or hides the stop form
 // (EngineHost::setStopFormVisible); without an argument it shows it.
 void stopFormFn(BuiltinCall& c);
+// The dialogs (automation/dialog_system.h).
+void msgBoxFn(BuiltinCall& c);
+void inputFn(BuiltinCall& c);
+void slctBoxFn(BuiltinCall& c);
+void popupMenuFn(BuiltinCall& c);
+void fukidasiFn(BuiltinCall& c);
 
 }  // namespace kova

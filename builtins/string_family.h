@@ -58,6 +58,11 @@ struct RawReference {
 };
 std::optional<RawReference> parseReference(u16v raw);
 
+// The values a raw argument stands for: the elements of the array it names
+// or evaluates to (a declared array's selected block, an array value), else
+// its value alone. None after a reported error.
+std::optional<std::vector<Value>> rawArgumentValues(BuiltinCall& call, int i);
+
 // Texts this family builds (FORMAT widths, padding) are refused beyond this
 // many characters instead of exhausting memory.
 inline constexpr long long kMaxBuiltText = 1LL << 24;

@@ -79,6 +79,10 @@ class EngineHost {
   // packaged mode whose caption is the program's name. Hosts without a main
   // window answer with the caption a main window has at start.
   virtual u16 mainWindowCaption() { return u"KOVA Pro"; }
+  // The application title: the caption of the dialogs a script shows when
+  // it set no OPTION DLGTITLE. "KOVA", and "KOVA - <file>" once a script
+  // file was loaded.
+  virtual u16 applicationTitle() { return u"KOVA"; }
   // A script file was loaded for playing (its full path): the main window's
   // caption becomes the file's name.
   virtual void scriptLoaded(const u16& path) { (void)path; }
