@@ -25,7 +25,7 @@ class RunContext;
 
 namespace kova::automation {
 
-// The font of a dialog: the message font of the system, "Times New Roman"
+// The font of a dialog: the dialog font of the system, "Times New Roman"
 // in the English interface, then the program's default font (the
 // DefaultFont setting or OPTION DEFAULTFONT) over name and size.
 struct DialogFont {

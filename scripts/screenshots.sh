@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes PNG pictures of kova.exe's main window, stop form, log window and
-# options dialog in English and Japanese under Xvfb and Wine, and saves
-# them as docs/images/<form>-<en|ja>.png (the README shows them).
+# options dialog, and of the dialogs scripts show (message box, input box,
+# selection box, pop-up menu, balloon), in English and Japanese under Xvfb
+# and Wine, and saves them as docs/images/<form>-<en|ja>.png (the README
+# shows them).
 #
 #   scripts/screenshots.sh
 #
@@ -41,7 +43,7 @@ for lang in en ja; do
   [[ $lang == ja ]] && locale=ja_JP.UTF-8
   rm -rf "$work/$lang" && mkdir -p "$work/$lang"
   LC_ALL=$locale LANG=$locale bash $env_sh --dir $build run wine $build/app/kovac.exe --lang $lang \
-    "$(winpath "$PWD/scripts/screenshots.kov")" "$(winpath "$work/$lang")" >"$work/$lang.log" 2>&1 &
+    "$(winpath "$PWD/scripts/screenshots.kov")" "$(winpath "$work/$lang")" "$(winpath "$PWD")" >"$work/$lang.log" 2>&1 &
   driver=$!
   while kill -0 $driver 2>/dev/null; do
     req="$work/$lang/shot.req"

@@ -22,10 +22,10 @@ HWND ownWindow(OwnForm form) {
 }  // namespace
 
 HFONT createDialogFont(const DialogFont& font, bool underline) {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  LOGFONTW lf = metrics.lfMessageFont;
+  // The system's dialog font: in a Japanese system one with Japanese
+  // letters (the message font may lack them, as Wine's Tahoma does).
+  LOGFONTW lf{};
+  GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
   if (font.english) lstrcpynW(lf.lfFaceName, L"Times New Roman", LF_FACESIZE);
   if (!font.name.empty()) {
     const u16 name = font.name.substr(0, LF_FACESIZE - 1);

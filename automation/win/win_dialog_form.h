@@ -13,7 +13,7 @@
 
 namespace kova::automation {
 
-// A font from a DialogFont: the system's message font, "Times New Roman"
+// A font from a DialogFont: the system's dialog font, "Times New Roman"
 // in English, then the given name and size. The caller deletes it.
 HFONT createDialogFont(const DialogFont& font, bool underline = false);
 

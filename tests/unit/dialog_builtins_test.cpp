@@ -85,5 +85,29 @@ TEST(FormSwitches, TheHostHearsOfEachRunOnce) {
                                                    "run", "print pass", "log off"}));
 }
 
+#ifndef _WIN32
+// Without windows the dialogs report that this build has none, in both
+// languages, as an error a TRY catches; bad arguments are no error of
+// their own before that.
+TEST(Dialogs, NotAvailableOnThisPlatform) {
+  const std::string script =
+      "DIM items[1] = \"a\", \"b\"\n"
+      "TRY\n  MSGBOX(\"x\", BTN_YES + BTN_NO)\nEXCEPT\n  PRINT TRY_ERRMSG\nENDTRY\n"
+      "TRY\n  x = INPUT(\"x\")\nEXCEPT\n  PRINT TRY_ERRMSG\nENDTRY\n"
+      "TRY\n  x = SLCTBOX(SLCT_CHK, 0, \"m\", items)\nEXCEPT\n  PRINT TRY_ERRMSG\nENDTRY\n"
+      "TRY\n  x = POPUPMENU(items)\nEXCEPT\n  PRINT TRY_ERRMSG\nENDTRY\n"
+      "TRY\n  FUKIDASI(\"x\", 1, 2, 3, 1000000, \"\", -1, -1, 1000)\nEXCEPT\n  PRINT TRY_ERRMSG\nENDTRY\n";
+  const testing::RunResult en = testing::runScript({{"main.kov", script}}, {}, Language::English);
+  EXPECT_EQ(en.printed, (std::vector<std::string>{"MSGBOX: not available on this platform",
+                                                  "INPUT: not available on this platform",
+                                                  "SLCTBOX: not available on this platform",
+                                                  "POPUPMENU: not available on this platform",
+                                                  "FUKIDASI: not available on this platform"}));
+  const testing::RunResult ja = testing::runScript({{"main.kov", script}}, {}, Language::Japanese);
+  ASSERT_EQ(ja.printed.size(), 5u);
+  EXPECT_EQ(ja.printed[0], "MSGBOX: この環境では使えません");
+}
+#endif
+
 }  // namespace
 }  // namespace kova
