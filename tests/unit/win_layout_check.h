@@ -99,7 +99,9 @@ inline std::vector<std::string> layoutProblems(HWND top) {
             out.push_back(describe(h) + " does not fit its caption (" + std::to_string(need.cx) + "x" +
                           std::to_string(need.cy) + " in " + std::to_string(width) + "x" + std::to_string(height) +
                           ")");
-        } else if (lstrcmpiW(cls, L"Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT) {
+        } else if (lstrcmpiW(cls, L"Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT && !(style & SS_NOTIFY)) {
+          // (A clickable text laid over a label, a link, is cut on purpose:
+          // the label beneath shows the same letters.)
           const SIZE need = textExtent(h, text, width);
           if (need.cx > width || need.cy > height)
             out.push_back(describe(h) + " does not fit its text (" + std::to_string(need.cx) + "x" +
