@@ -5,10 +5,13 @@
 
 namespace kova::automation {
 
-DialogPoint clampHalfOnDesktop(int64_t left, int64_t top, int32_t width, int32_t height, const ScreenArea& desktop) {
+DialogPoint clampHalfOnDesktop(int64_t left, int64_t top, int32_t width, int32_t height,
+                               const ScreenArea& desktop) {
   const int64_t halfW = std::max(width, 0) / 2, halfH = std::max(height, 0) / 2;
-  const int64_t minX = int64_t{desktop.left} - halfW, maxX = int64_t{desktop.right} - (int64_t{width} - halfW);
-  const int64_t minY = int64_t{desktop.top} - halfH, maxY = int64_t{desktop.bottom} - (int64_t{height} - halfH);
+  const int64_t minX = int64_t{desktop.left} - halfW,
+                maxX = int64_t{desktop.right} - (int64_t{width} - halfW);
+  const int64_t minY = int64_t{desktop.top} - halfH,
+                maxY = int64_t{desktop.bottom} - (int64_t{height} - halfH);
   return {static_cast<int32_t>(std::clamp(left, minX, std::max(minX, maxX))),
           static_cast<int32_t>(std::clamp(top, minY, std::max(minY, maxY)))};
 }
@@ -54,8 +57,18 @@ namespace {
 
 bool endsLink(char16_t c) {
   switch (c) {
-    case u' ': case 0x3000: case u'\r': case u'\n': case u'\t': case u'"': case u'\'': case u')': case u']':
-    case u'}': case u'>': case u',':
+    case u' ':
+    case 0x3000:
+    case u'\r':
+    case u'\n':
+    case u'\t':
+    case u'"':
+    case u'\'':
+    case u')':
+    case u']':
+    case u'}':
+    case u'>':
+    case u',':
       return true;
     default:
       return false;
@@ -93,7 +106,8 @@ std::vector<MessageLink> findMessageLinks(u16v text) {
       links.push_back(std::move(link));
     }
   }
-  std::sort(links.begin(), links.end(), [](const MessageLink& a, const MessageLink& b) { return a.start < b.start; });
+  std::sort(links.begin(), links.end(),
+            [](const MessageLink& a, const MessageLink& b) { return a.start < b.start; });
   return links;
 }
 
@@ -149,7 +163,8 @@ SelectEntries selectEntries(const std::vector<SelectEntry>& entries, SelectAnswe
   return out;
 }
 
-SelectAnswer selectAnswer(SelectAnswerForm form, const std::vector<size_t>& chosen, const std::vector<u16>& items) {
+SelectAnswer selectAnswer(SelectAnswerForm form, const std::vector<size_t>& chosen,
+                          const std::vector<u16>& items) {
   SelectAnswer a;
   switch (form) {
     case SelectAnswerForm::kBits:
@@ -163,7 +178,8 @@ SelectAnswer selectAnswer(SelectAnswerForm form, const std::vector<size_t>& chos
         return a;
       }
       a.isNumber = false;
-      for (size_t k = 0; k < chosen.size(); ++k) a.text += (k ? u"\t" : u"") + toU16(static_cast<long long>(chosen[k]));
+      for (size_t k = 0; k < chosen.size(); ++k)
+        a.text += (k ? u"\t" : u"") + toU16(static_cast<long long>(chosen[k]));
       return a;
     case SelectAnswerForm::kText:
       a.isNumber = false;
@@ -236,11 +252,22 @@ BalloonShape balloonShape(int32_t textWidth, int32_t textHeight, int64_t directi
   s.width = w;
   s.height = h;
   switch (direction) {
-    case 1: top = kTail; s.height += kTail; break;
-    case 2: s.height += kTail; break;
-    case 3: left = kTail; s.width += kTail; break;
-    case 4: s.width += kTail; break;
-    default: break;
+    case 1:
+      top = kTail;
+      s.height += kTail;
+      break;
+    case 2:
+      s.height += kTail;
+      break;
+    case 3:
+      left = kTail;
+      s.width += kTail;
+      break;
+    case 4:
+      s.width += kTail;
+      break;
+    default:
+      break;
   }
   const int32_t right = left + w, bottom = top + h;
   s.textLeft = left + kMargin;

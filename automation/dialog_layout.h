@@ -28,14 +28,16 @@ struct ScreenArea {
 struct DialogPoint {
   int32_t x = 0, y = 0;
 };
-DialogPoint clampHalfOnDesktop(int64_t left, int64_t top, int32_t width, int32_t height, const ScreenArea& desktop);
+DialogPoint clampHalfOnDesktop(int64_t left, int64_t top, int32_t width, int32_t height,
+                               const ScreenArea& desktop);
 
 // --- Message box ---------------------------------------------------------------
 
 inline constexpr int32_t kBtnOk = 1, kBtnCancel = 2, kBtnYes = 4, kBtnNo = 8, kBtnAbort = 16, kBtnRetry = 32,
                          kBtnIgnore = 64;
 // The order of the buttons in the row.
-inline constexpr int32_t kButtonOrder[7] = {kBtnYes, kBtnNo, kBtnOk, kBtnCancel, kBtnAbort, kBtnRetry, kBtnIgnore};
+inline constexpr int32_t kButtonOrder[7] = {kBtnYes,   kBtnNo,    kBtnOk,    kBtnCancel,
+                                            kBtnAbort, kBtnRetry, kBtnIgnore};
 
 // Longest text a message box shows; a longer one is cut and "..." appended.
 inline constexpr size_t kMessageBoxMaxText = 64000;
@@ -122,7 +124,8 @@ struct SelectAnswer {
   double number = 0;
   u16 text;
 };
-SelectAnswer selectAnswer(SelectAnswerForm form, const std::vector<size_t>& chosen, const std::vector<u16>& items);
+SelectAnswer selectAnswer(SelectAnswerForm form, const std::vector<size_t>& chosen,
+                          const std::vector<u16>& items);
 
 // The width of the items' controls: at least 160, else the widest item;
 // the box's client width is 20 more, and at least 16 more than the message.
@@ -176,13 +179,17 @@ BalloonShape balloonShape(int32_t textWidth, int32_t textHeight, int64_t directi
 
 // The balloon's parameters as the window uses them.
 struct BalloonStyle {
-  int32_t fontSize = 0;      // points; 0: the default size
-  uint32_t textColor = 0;    // 0x00BBGGRR
+  int32_t fontSize = 0;    // points; 0: the default size
+  uint32_t textColor = 0;  // 0x00BBGGRR
   uint32_t backColor = 0;
-  enum class Transparency { kOpaque, kClearBackground, kClearBackgroundNoOutline, kTranslucent } transparency =
-      Transparency::kOpaque;
-  uint8_t opacity = 255;     // kTranslucent: 8..255
-  uint32_t colourKey = 0;    // kClearBackground*: the background's colour, made transparent
+  enum class Transparency {
+    kOpaque,
+    kClearBackground,
+    kClearBackgroundNoOutline,
+    kTranslucent
+  } transparency = Transparency::kOpaque;
+  uint8_t opacity = 255;   // kTranslucent: 8..255
+  uint32_t colourKey = 0;  // kClearBackground*: the background's colour, made transparent
   bool operator==(const BalloonStyle&) const = default;
 };
 inline constexpr uint32_t kBalloonYellow = 0x0000FFFF;  // RGB(255, 255, 0) as 0x00BBGGRR

@@ -44,9 +44,9 @@ struct DialogCommon {
 
 struct MessageBoxRequest {
   DialogCommon common;
-  u16 text;              // as the script gave it
-  int64_t buttons = 0;   // BTN_ values
-  int64_t focus = 0;     // the BTN_ value that takes the focus; 0: none
+  u16 text;             // as the script gave it
+  int64_t buttons = 0;  // BTN_ values
+  int64_t focus = 0;    // the BTN_ value that takes the focus; 0: none
   bool noLink = false;
   // Captions in the order of kButtonOrder (Yes, No, OK, Cancel, Abort,
   // Retry, Ignore).

@@ -40,18 +40,13 @@ DialogSystem* dialogs(BuiltinCall& c) {
   return d;
 }
 
-// A coordinate argument, far values kept far (never wrapped); a missing
-// one counts as -1.
-int64_t coordinate(const BuiltinCall& c, int i) {
+// A coordinate argument within +-10^9 (far values stay far, never wrap);
+// a missing one counts as -1.
+int32_t coordinate(const BuiltinCall& c, int i) {
   if (!c.has(i)) return -1;
   const double d = c.num(i);
   if (!std::isfinite(d)) return 0;
-  return static_cast<int64_t>(std::fmax(-1e12, std::fmin(1e12, std::trunc(d))));
-}
-
-std::optional<DialogPoint> clampedPoint(int64_t x, int64_t y) {
-  const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-1000000000, std::min<int64_t>(v, 1000000000))); };
-  return DialogPoint{clamp(x), clamp(y)};
+  return static_cast<int32_t>(std::fmax(-1e9, std::fmin(1e9, std::trunc(d))));
 }
 
 // The font every dialog starts from: "Times New Roman" in English, then the
@@ -94,8 +89,8 @@ void msgBoxFn(BuiltinCall& c) {
   if (!d) return;
   automation::MessageBoxRequest r;
   r.common = common(c);
-  const int64_t x = coordinate(c, 2), y = coordinate(c, 3);
-  if (!(x == -1 && y == -1)) r.common.position = clampedPoint(x, y);
+  const int32_t x = coordinate(c, 2), y = coordinate(c, 3);
+  if (!(x == -1 && y == -1)) r.common.position = DialogPoint{x, y};
   r.text = c.str(0);
   r.buttons = c.has(1) ? c.integer(1) : 0;
   r.focus = c.has(4) ? c.integer(4) : 0;
@@ -112,7 +107,7 @@ void inputFn(BuiltinCall& c) {
   if (!d) return;
   automation::InputBoxRequest r;
   r.common = common(c);
-  if (c.has(4)) r.common.position = clampedPoint(coordinate(c, 3), coordinate(c, 4));
+  if (c.has(4)) r.common.position = DialogPoint{coordinate(c, 3), coordinate(c, 4)};
   r.prompt = c.str(0);
   r.initialText = c.has(1) ? c.str(1) : u16();
   r.password = c.has(2) && c.num(2) != 0;
@@ -172,8 +167,8 @@ void popupMenuFn(BuiltinCall& c) {
   automation::PopupMenuRequest r;
   r.items.reserve(values->size());
   for (const Value& v : *values) r.items.push_back(valueText(v));
-  const int64_t x = coordinate(c, 1), y = coordinate(c, 2);
-  if (!(x == -1 && y == -1)) r.position = clampedPoint(x, y);
+  const int32_t x = coordinate(c, 1), y = coordinate(c, 2);
+  if (!(x == -1 && y == -1)) r.position = DialogPoint{x, y};
   c.result = Value::integer(static_cast<int32_t>(r.items.empty() ? -1 : d->popupMenu(c.runContext(), r)));
 }
 
@@ -185,13 +180,12 @@ void fukidasiFn(BuiltinCall& c) {
   if (!d) return;
   automation::BalloonRequest r;
   r.text = c.str(0);
-  const auto clamp = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-1000000000, std::min<int64_t>(v, 1000000000))); };
-  r.x = c.has(1) ? clamp(coordinate(c, 1)) : 0;
-  r.y = c.has(2) ? clamp(coordinate(c, 2)) : 0;
+  r.x = c.has(1) ? coordinate(c, 1) : 0;
+  r.y = c.has(2) ? coordinate(c, 2) : 0;
   r.direction = c.has(3) ? c.integer(3) : 0;
   r.fontName = c.has(5) ? c.str(5) : u16();
-  r.style = automation::balloonStyle(c.has(4) ? c.num(4) : 0, c.has(6) ? c.num(6) : 0, c.has(7) ? c.num(7) : 0,
-                                     c.has(8) ? c.num(8) : 0);
+  r.style = automation::balloonStyle(c.has(4) ? c.num(4) : 0, c.has(6) ? c.num(6) : 0,
+                                     c.has(7) ? c.num(7) : 0, c.has(8) ? c.num(8) : 0);
   r.font = dialogFont(c);
   d->balloon(c.runContext(), r);
 }

@@ -29,6 +29,9 @@ if ! bash $env_sh --dir $build status >/dev/null 2>&1; then
 fi
 work="$(mktemp -d /tmp/kova-screenshots.XXXXXX)"
 cleanup() {
+  # A program left running from the folder would write its settings to the
+  # per-user folder once the folder is gone, and later runs would find them.
+  pkill -f "$(basename "$work")" 2>/dev/null || true
   [[ $started -eq 1 ]] && bash $env_sh --dir $build stop >/dev/null 2>&1 || true
   rm -rf "$work"
 }

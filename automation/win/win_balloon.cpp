@@ -20,13 +20,15 @@ namespace {
 constexpr UINT_PTR kTopmostTimer = 1;
 
 bool sameRequest(const BalloonRequest& a, const BalloonRequest& b) {
-  return a.text == b.text && a.x == b.x && a.y == b.y && a.direction == b.direction && a.fontName == b.fontName &&
-         a.style == b.style && a.font.english == b.font.english && a.font.name == b.font.name &&
-         a.font.size == b.font.size;
+  return a.text == b.text && a.x == b.x && a.y == b.y && a.direction == b.direction &&
+         a.fontName == b.fontName && a.style == b.style && a.font.english == b.font.english &&
+         a.font.name == b.font.name && a.font.size == b.font.size;
 }
 
 // The state of the balloon a window shows (its user data).
-WinDialogState* stateOf(HWND h) { return reinterpret_cast<WinDialogState*>(GetWindowLongPtrW(h, GWLP_USERDATA)); }
+WinDialogState* stateOf(HWND h) {
+  return reinterpret_cast<WinDialogState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+}
 
 void pushToTop(HWND balloon, const WinDialogState& state) {
   if (state.selectBoxesOpen > 0) return;
@@ -56,7 +58,11 @@ void paint(HWND h, const WinDialogState& state) {
     SelectObject(dc, oldFont);
     if (r.style.transparency != BalloonStyle::Transparency::kClearBackgroundNoOutline) {
       std::vector<POINT> points;
-      for (const BalloonPoint& p : shape.outline) points.push_back(POINT{p.x, p.y});
+      // Kept one pixel inside the window, so that both pixels of the pen
+      // fall inside the region on every edge.
+      for (const BalloonPoint& p : shape.outline)
+        points.push_back(POINT{std::clamp(p.x, 1, std::max(1, shape.width - 1)),
+                               std::clamp(p.y, 1, std::max(1, shape.height - 1))});
       HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
       HGDIOBJ oldPen = SelectObject(dc, pen);
       HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -94,17 +100,9 @@ LRESULT CALLBACK balloonProcedure(HWND h, UINT message, WPARAM w, LPARAM l) {
 
 HWND makeBalloonWindow(WinDialogState& state) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kBalloonClass, &wc)) {
-    wc.lpfnWndProc = balloonProcedure;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.lpszClassName = kBalloonClass;
-    RegisterClassExW(&wc);
-  }
-  HWND h = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kBalloonClass, L"",
-                           WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+  registerWindowClass(kBalloonClass, balloonProcedure, nullptr, false);
+  HWND h = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kBalloonClass,
+                           L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
   if (!h) return nullptr;
   SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   SetTimer(h, kTopmostTimer, 1000, nullptr);
@@ -116,7 +114,8 @@ HWND makeBalloonWindow(WinDialogState& state) {
 
 void destroyBalloon(WinDialogState& state) {
   if (state.balloon) {
-    if (ownForm(OwnForm::kBalloon) == reinterpret_cast<uintptr_t>(state.balloon)) setOwnForm(OwnForm::kBalloon, 0);
+    if (ownForm(OwnForm::kBalloon) == reinterpret_cast<uintptr_t>(state.balloon))
+      setOwnForm(OwnForm::kBalloon, 0);
     KillTimer(state.balloon, kTopmostTimer);
     SetWindowLongPtrW(state.balloon, GWLP_USERDATA, 0);
     DestroyWindow(state.balloon);
@@ -139,7 +138,8 @@ void showBalloon(RunContext& run, const BalloonRequest& request) {
     if (state.balloonRequest) state.balloonRequest->text.clear();
     return;
   }
-  if (state.balloon && state.balloonShown && state.balloonRequest && sameRequest(*state.balloonRequest, request))
+  if (state.balloon && state.balloonShown && state.balloonRequest &&
+      sameRequest(*state.balloonRequest, request))
     return;
   if (!state.balloon) state.balloon = makeBalloonWindow(state);
   HWND h = state.balloon;
@@ -167,8 +167,8 @@ void showBalloon(RunContext& run, const BalloonRequest& request) {
   const SIZE text = measureText(state.balloonFont, request.text);
   const int maxTextWidth = std::max<int>(1, (desktop.right - desktop.left) - 40);
   const int maxTextHeight = std::max<int>(1, (desktop.bottom - desktop.top) - 40);
-  const BalloonShape shape = balloonShape(std::min<int>(text.cx, maxTextWidth), std::min<int>(text.cy, maxTextHeight),
-                                          request.direction);
+  const BalloonShape shape = balloonShape(std::min<int>(text.cx, maxTextWidth),
+                                          std::min<int>(text.cy, maxTextHeight), request.direction);
   state.balloonRequest = request;
   state.balloonShape = shape;
 

@@ -75,17 +75,7 @@ RECT virtualDesktop() {
 
 DialogForm::DialogForm(const wchar_t* className, const DialogCommon& common) : common_(common) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, className, &wc)) {
-    wc.lpfnWndProc = procedure;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    wc.hIcon = LoadIconW(instance, L"MAINICON");
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    wc.lpszClassName = className;
-    RegisterClassExW(&wc);
-  }
+  registerWindowClass(className, procedure, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), true);
   font_ = createDialogFont(common.font);
   TEXTMETRICW tm{};
   HDC dc = GetDC(nullptr);
@@ -97,8 +87,8 @@ DialogForm::DialogForm(const wchar_t* className, const DialogCommon& common) : c
   // that the dialog stays above it.
   HWND owner = ownWindow(OwnForm::kLogWindow);
   window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, className,
-                            wide(common.caption), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0, 100,
-                            100, owner, nullptr, instance, this);
+                            wide(common.caption), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, 0, 0,
+                            100, 100, owner, nullptr, instance, this);
 }
 
 DialogForm::~DialogForm() {
@@ -109,8 +99,9 @@ DialogForm::~DialogForm() {
 HWND DialogForm::add(const wchar_t* cls, u16v text, DWORD style, int x, int y, int width, int height, int id,
                      DWORD exStyle) {
   const u16 t(text);
-  HWND h = CreateWindowExW(exStyle, cls, wide(t), WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  HWND h =
+      CreateWindowExW(exStyle, cls, wide(t), WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (h && font_) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   return h;
 }
@@ -133,8 +124,8 @@ void DialogForm::setClientSizeAndPlace(int width, int height) {
   int x = 0, y = 0;
   if (common_.position) {
     const RECT d = virtualDesktop();
-    const DialogPoint p =
-        clampHalfOnDesktop(common_.position->x, common_.position->y, w, h, ScreenArea{d.left, d.top, d.right, d.bottom});
+    const DialogPoint p = clampHalfOnDesktop(common_.position->x, common_.position->y, w, h,
+                                             ScreenArea{d.left, d.top, d.right, d.bottom});
     x = p.x;
     y = p.y;
   } else {

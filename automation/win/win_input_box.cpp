@@ -57,25 +57,26 @@ std::optional<u16> showInputBox(RunContext& run, const InputBoxRequest& request)
   const int buttonWidth = std::max<int>(
       75, std::max(form.measure(request.okCaption).cx, form.measure(request.cancelCaption).cx) + 16);
   const int editHeight = form.lineHeight() + 8;
-  const int promptHeight =
-      std::max(0, std::min<int>(prompt.cy, most.cy - (kMargin + 6 + editHeight + 10 + buttonHeight + kMargin)));
+  const int promptHeight = std::max(
+      0, std::min<int>(prompt.cy, most.cy - (kMargin + 6 + editHeight + 10 + buttonHeight + kMargin)));
   // The edit is at least as wide as the prompt.
   const int editWidth = std::max<int>(300, prompt.cx + 12);
   const int clientWidth = std::min<int>(
-      most.cx, std::max<int>({editWidth + 2 * kMargin, static_cast<int>(prompt.cx) + 18, 2 * buttonWidth + 8 + 32}));
+      most.cx,
+      std::max<int>({editWidth + 2 * kMargin, static_cast<int>(prompt.cx) + 18, 2 * buttonWidth + 8 + 32}));
   const int editTop = kMargin + promptHeight + 6;
   const int buttonTop = editTop + editHeight + 10;
-  form.add(L"STATIC", promptText, SS_LEFT | SS_NOPREFIX, kMargin, kMargin, std::min<int>(prompt.cx + 2, clientWidth - 2 * kMargin),
-           promptHeight, 0);
+  form.add(L"STATIC", promptText, SS_LEFT | SS_NOPREFIX, kMargin, kMargin,
+           std::min<int>(prompt.cx + 2, clientWidth - 2 * kMargin), promptHeight, 0);
   HWND edit = form.add(L"EDIT", request.initialText,
-                       WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (request.password ? ES_PASSWORD : 0), kMargin,
-                       editTop, clientWidth - 2 * kMargin, editHeight, kEditId, WS_EX_CLIENTEDGE);
+                       WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (request.password ? ES_PASSWORD : 0),
+                       kMargin, editTop, clientWidth - 2 * kMargin, editHeight, kEditId, WS_EX_CLIENTEDGE);
   if (request.password) SendMessageW(edit, EM_SETPASSWORDCHAR, L'*', 0);
   SendMessageW(edit, EM_SETSEL, 0, -1);
   // OK and Cancel, 16 pixels from the right edge.
   const int cancelLeft = clientWidth - 16 - buttonWidth;
-  form.add(L"BUTTON", request.okCaption, WS_TABSTOP | BS_DEFPUSHBUTTON, cancelLeft - 8 - buttonWidth, buttonTop,
-           buttonWidth, buttonHeight, IDOK);
+  form.add(L"BUTTON", request.okCaption, WS_TABSTOP | BS_DEFPUSHBUTTON, cancelLeft - 8 - buttonWidth,
+           buttonTop, buttonWidth, buttonHeight, IDOK);
   form.add(L"BUTTON", request.cancelCaption, WS_TABSTOP | BS_PUSHBUTTON, cancelLeft, buttonTop, buttonWidth,
            buttonHeight, IDCANCEL);
   form.defaultId = IDOK;

@@ -40,7 +40,8 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
   // Sizes: the label, the widest caption, the buttons' height.
   const SIZE label = form.measure(text);
   int captionWidth = 0;
-  for (int32_t b : buttons) captionWidth = std::max<int>(captionWidth, form.measure(request.captions[orderIndex(b)]).cx);
+  for (int32_t b : buttons)
+    captionWidth = std::max<int>(captionWidth, form.measure(request.captions[orderIndex(b)]).cx);
   const int buttonHeight = std::max(23, form.lineHeight() + 10);
   const SIZE most = form.maxClientSize();
   const int chrome = kLabelTop + 12 + buttonHeight + 12;
@@ -50,7 +51,8 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
     labelWidth = std::min<int>(labelWidth + GetSystemMetrics(SM_CXVSCROLL) + 8, most.cx - 2 * kLabelLeft);
     labelHeight = std::min<int>(labelHeight + GetSystemMetrics(SM_CYHSCROLL) + 8, most.cy - chrome);
   }
-  const ButtonRow row = messageBoxButtonRow(std::max(labelWidth + 2 * kLabelLeft, 0), buttons.size(), captionWidth);
+  const ButtonRow row =
+      messageBoxButtonRow(std::max(labelWidth + 2 * kLabelLeft, 0), buttons.size(), captionWidth);
   const int buttonTop = kLabelTop + std::max<int>(labelHeight, 0) + 12;
   form.setClientSizeAndPlace(row.clientWidth, std::max(buttonTop + buttonHeight + 12, labelHeight + 48));
 
@@ -74,10 +76,10 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
     }
   }
   if (scrolled) {
-    HWND box = form.add(L"EDIT", u"",
-                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL |
-                            WS_BORDER,
-                        kLabelLeft, kLabelTop, labelWidth, labelHeight, 0);
+    HWND box = form.add(
+        L"EDIT", u"",
+        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL | WS_BORDER,
+        kLabelLeft, kLabelTop, labelWidth, labelHeight, 0);
     SendMessageW(box, EM_SETLIMITTEXT, 0, 0);
     SendMessageW(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(wide(text)));
     SendMessageW(box, EM_SETSEL, 0, 0);
@@ -93,7 +95,8 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
     const bool isDefault = request.focus == 0 && k == 0;
     HWND b = form.add(L"BUTTON", request.captions[static_cast<size_t>(orderIndex(buttons[k]))],
                       WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                      row.firstLeft + static_cast<int>(k) * row.pitch, buttonTop, row.buttonWidth, buttonHeight, id);
+                      row.firstLeft + static_cast<int>(k) * row.pitch, buttonTop, row.buttonWidth,
+                      buttonHeight, id);
     if (k == 0 || buttons[k] == request.focus) {
       if (!focus || buttons[k] == request.focus) focus = b;
     }
@@ -112,7 +115,8 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
         } else if (id == IDOK) {
           // Enter without a default button: the focused button answers.
           const int focused = GetDlgCtrlID(GetFocus());
-          if (GetParent(GetFocus()) == form.handle() && focused >= kButtonIdBase && focused < kButtonIdBase + 7) {
+          if (GetParent(GetFocus()) == form.handle() && focused >= kButtonIdBase &&
+              focused < kButtonIdBase + 7) {
             result = kButtonOrder[focused - kButtonIdBase];
             form.end();
           }

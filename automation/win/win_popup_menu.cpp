@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "automation/win/win_dialogs.h"
+#include "automation/win/win_windows.h"
 #include "engine/run_context.h"
 
 namespace kova::automation {
@@ -26,16 +27,9 @@ LRESULT CALLBACK ownerProcedure(HWND h, UINT message, WPARAM w, LPARAM l) {
 
 HWND makeOwner() {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  if (!GetClassInfoExW(instance, kOwnerClass, &wc)) {
-    wc.lpfnWndProc = ownerProcedure;
-    wc.hInstance = instance;
-    wc.lpszClassName = kOwnerClass;
-    RegisterClassExW(&wc);
-  }
-  return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                         instance, nullptr);
+  registerWindowClass(kOwnerClass, ownerProcedure, nullptr, false);
+  return CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, instance, nullptr);
 }
 
 HMENU buildMenu(const std::vector<u16>& items) {
@@ -81,9 +75,9 @@ int64_t showPopupMenu(RunContext& run, const PopupMenuRequest& request) {
   SetWindowPos(state.menuOwner, HWND_TOPMOST, at.x, at.y, 0, 0, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   SetForegroundWindow(state.menuOwner);
   SetTimer(state.menuOwner, kStopTimer, 100, nullptr);
-  const UINT chosen = static_cast<UINT>(TrackPopupMenu(
-      state.menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, state.menuOwner,
-      nullptr));
+  const UINT chosen = static_cast<UINT>(
+      TrackPopupMenu(state.menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y,
+                     0, state.menuOwner, nullptr));
   KillTimer(state.menuOwner, kStopTimer);
   PostMessageW(state.menuOwner, WM_NULL, 0, 0);
   ShowWindow(state.menuOwner, SW_HIDE);

@@ -45,7 +45,8 @@ SelectBoxAnswer showSelectBox(RunContext& run, const SelectBoxRequest& request) 
   bool severalInList = kind == SelectKind::kList;
   const int pitch = (kind == SelectKind::kButtons ? buttonHeight : boxHeight) + 4;
   const int fixed = kMargin + static_cast<int>(message.cy) + 8 + buttonHeight + kMargin + barSpace + 8;
-  if ((kind == SelectKind::kButtons || kind == SelectKind::kCheckBoxes || kind == SelectKind::kRadioButtons) &&
+  if ((kind == SelectKind::kButtons || kind == SelectKind::kCheckBoxes ||
+       kind == SelectKind::kRadioButtons) &&
       static_cast<int64_t>(count) * pitch + fixed > most.cy) {
     severalInList = kind == SelectKind::kCheckBoxes;
     kind = SelectKind::kList;
@@ -80,8 +81,8 @@ SelectBoxAnswer showSelectBox(RunContext& run, const SelectBoxRequest& request) 
       const int height = kind == SelectKind::kButtons ? buttonHeight : boxHeight;
       for (size_t i = 0; i < count; ++i) {
         const DWORD group = i == 0 || kind != SelectKind::kRadioButtons ? WS_GROUP : 0;
-        HWND h = form.add(L"BUTTON", request.items[i], style | WS_TABSTOP | group, itemLeft, y, itemWidth, height,
-                          kItemIdBase + static_cast<int>(i));
+        HWND h = form.add(L"BUTTON", request.items[i], style | WS_TABSTOP | group, itemLeft, y, itemWidth,
+                          height, kItemIdBase + static_cast<int>(i));
         boxes.push_back(h);
         if (!focus) focus = h;
         y += pitch;
@@ -103,8 +104,8 @@ SelectBoxAnswer showSelectBox(RunContext& run, const SelectBoxRequest& request) 
     case SelectKind::kList: {
       const int free = most.cy - fixed - 4;
       const int rowHeight = form.lineHeight();
-      const int rows = std::max(1, std::min<int>({static_cast<int>(std::min<size_t>(count, 100000)), kMaxListRows,
-                                                  std::max(1, free / std::max(rowHeight, 1))}));
+      const int rows = std::max(1, std::min<int>({static_cast<int>(std::min<size_t>(count, 100000)),
+                                                  kMaxListRows, std::max(1, free / std::max(rowHeight, 1))}));
       choice = form.add(L"LISTBOX", u"",
                         LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL | WS_BORDER | WS_TABSTOP |
                             (severalInList ? LBS_MULTIPLESEL : 0),
@@ -167,7 +168,8 @@ SelectBoxAnswer showSelectBox(RunContext& run, const SelectBoxRequest& request) 
         } else if (id == IDOK && kind != SelectKind::kButtons) {
           readChoice();
           form.end();
-        } else if (id == kChoiceId && kind == SelectKind::kList && !severalInList && HIWORD(w) == LBN_DBLCLK) {
+        } else if (id == kChoiceId && kind == SelectKind::kList && !severalInList &&
+                   HIWORD(w) == LBN_DBLCLK) {
           readChoice();
           form.end();
         } else if (id == IDCANCEL) {

@@ -20,4 +20,21 @@ inline bool answers(HWND h) {
   return SendMessageTimeoutW(h, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &ignored) != 0;
 }
 
+// Registers a window class of this program once (later calls find it):
+// the arrow cursor, `background` (null: none), the program's icon when
+// `withIcon`.
+inline void registerWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, bool withIcon) {
+  HINSTANCE instance = GetModuleHandleW(nullptr);
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  if (GetClassInfoExW(instance, name, &wc)) return;
+  wc.lpfnWndProc = procedure;
+  wc.hInstance = instance;
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  if (withIcon) wc.hIcon = LoadIconW(instance, L"MAINICON");
+  wc.hbrBackground = background;
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
 }  // namespace kova::automation

@@ -108,7 +108,8 @@ std::vector<SelectEntry> entries(std::initializer_list<const char16_t*> texts) {
 }
 
 TEST(DialogLayout, SelectionEntriesTakeAPositionAndAMessage) {
-  SelectEntries e = selectEntries(entries({u"100", u"200", u"Pick one", u"a", u"b"}), SelectAnswerForm::kBits);
+  SelectEntries e =
+      selectEntries(entries({u"100", u"200", u"Pick one", u"a", u"b"}), SelectAnswerForm::kBits);
   ASSERT_TRUE(e.position.has_value());
   EXPECT_EQ(e.position->x, 100);
   EXPECT_EQ(e.position->y, 200);

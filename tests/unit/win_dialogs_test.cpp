@@ -50,8 +50,9 @@ template <typename Show>
 std::string layoutOf(const wchar_t* cls, Show show) {
   std::string found;
   DesktopDriver driver([&](DesktopDriver& d) {
-    HWND box = d.waitFor([cls](HWND h) { return kova::testing::classOf(h) == reinterpret_cast<const char16_t*>(cls); },
-                         "dialog");
+    HWND box = d.waitFor(
+        [cls](HWND h) { return kova::testing::classOf(h) == reinterpret_cast<const char16_t*>(cls); },
+        "dialog");
     found = joined(layoutProblems(box));
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
     d.waitGone(box, "dialog");
@@ -72,8 +73,8 @@ TEST_P(DesktopDialogLayout, EveryKindFits) {
   box.text = u"A message with http://example.org/a, two lines\r\n\tand a tab mailto:x@example.org";
   box.buttons = 127;
   box.captions = english ? std::array<u16, 7>{u"Yes", u"No", u"OK", u"Cancel", u"Abort", u"Retry", u"Ignore"}
-                         : std::array<u16, 7>{u"はい(&Y)", u"いいえ(&N)", u"OK", u"キャンセル", u"中止(&A)",
-                                              u"再試行(&R)", u"無視(&I)"};
+                         : std::array<u16, 7>{u"はい(&Y)", u"いいえ(&N)", u"OK",      u"キャンセル",
+                                              u"中止(&A)", u"再試行(&R)", u"無視(&I)"};
   int32_t answer = 0;
   EXPECT_EQ(layoutOf(kMessageBoxClass, [&] { answer = showMessageBox(r.run, box); }), "");
   EXPECT_EQ(answer, kBtnCancel);
@@ -99,7 +100,8 @@ TEST_P(DesktopDialogLayout, EveryKindFits) {
     select.items = {u"one", u"a rather long item that makes the box wider", u"three"};
     select.okCaption = u"OK";
     SelectBoxAnswer a;
-    EXPECT_EQ(layoutOf(kSelectBoxClass, [&] { a = showSelectBox(r.run, select); }), "") << static_cast<int>(kind);
+    EXPECT_EQ(layoutOf(kSelectBoxClass, [&] { a = showSelectBox(r.run, select); }), "")
+        << static_cast<int>(kind);
     EXPECT_EQ(a.how, SelectBoxAnswer::How::kCancelled);
   }
   // 10,000 check boxes become a list that fits.
@@ -144,8 +146,10 @@ TEST(DesktopDialogs, DroppedFilesReplaceThenAppend) {
   input.okCaption = u"OK";
   input.cancelCaption = u"Cancel";
   DesktopDriver driver([&](DesktopDriver& d) {
-    HWND box = d.waitFor([](HWND h) { return kova::testing::classOf(h) == u"TFINPBOX.UNICODECLASS"; }, "input box");
-    PostMessageW(box, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({L"C:\\a.kov", L"C:\\my files\\b.kov"})), 0);
+    HWND box =
+        d.waitFor([](HWND h) { return kova::testing::classOf(h) == u"TFINPBOX.UNICODECLASS"; }, "input box");
+    PostMessageW(box, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({L"C:\\a.kov", L"C:\\my files\\b.kov"})),
+                 0);
     PostMessageW(box, WM_DROPFILES, reinterpret_cast<WPARAM>(dropOf({L"C:\\c.kov"})), 0);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     d.waitGone(box, "input box");

@@ -5,8 +5,8 @@
 
 #ifdef _WIN32
 
-#include <windows.h>
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "app/win/log_window.h"
 #include "app/win/main_window.h"
@@ -72,7 +72,8 @@ TEST_P(DesktopFormLayout, OptionsDialog) {
   settings.setPerUser(false);
   std::vector<std::string> found;
   DesktopDriver driver([&](DesktopDriver& d) {
-    HWND dialog = d.waitFor([](HWND h) { return testing::classOf(h) == u"TFSETSET.UNICODECLASS"; }, "options dialog");
+    HWND dialog =
+        d.waitFor([](HWND h) { return testing::classOf(h) == u"TFSETSET.UNICODECLASS"; }, "options dialog");
     found = layoutProblems(dialog);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     d.waitGone(dialog, "options dialog");
@@ -86,17 +87,17 @@ TEST_P(DesktopFormLayout, OptionsDialog) {
 
 // The check itself finds what it is meant to find.
 TEST(DesktopLayoutCheck, FindsCaptionsThatDoNotFitAndControlsOutside) {
-  HWND top = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
+  HWND top = CreateWindowExW(0, L"STATIC", L"probe", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(top, nullptr);
   HWND fits = CreateWindowExW(0, L"BUTTON", L"OK", WS_CHILD | WS_VISIBLE, 4, 4, 60, 24, top, nullptr,
                               GetModuleHandleW(nullptr), nullptr);
   SendMessageW(fits, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   EXPECT_EQ(joined(layoutProblems(top)), "");
-  HWND narrow = CreateWindowExW(0, L"BUTTON", L"A caption far too long", WS_CHILD | WS_VISIBLE, 4, 40, 40, 24, top,
-                                nullptr, GetModuleHandleW(nullptr), nullptr);
-  CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD | WS_VISIBLE, 180, 80, 60, 24, top, nullptr, GetModuleHandleW(nullptr),
-                  nullptr);
+  HWND narrow = CreateWindowExW(0, L"BUTTON", L"A caption far too long", WS_CHILD | WS_VISIBLE, 4, 40, 40, 24,
+                                top, nullptr, GetModuleHandleW(nullptr), nullptr);
+  CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD | WS_VISIBLE, 180, 80, 60, 24, top, nullptr,
+                  GetModuleHandleW(nullptr), nullptr);
   SendMessageW(narrow, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
   const std::vector<std::string> problems = layoutProblems(top);
   ASSERT_EQ(problems.size(), 2u) << joined(problems);
@@ -122,7 +123,8 @@ TEST_P(DesktopFormLayout, MainWindow) {
     d.check(main != nullptr, "no main window appeared");
     RECT work{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    SetWindowPos(main, nullptr, work.left + 100, work.top + 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(main, nullptr, work.left + 100, work.top + 100, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(main, SW_SHOWNOACTIVATE);
     found = layoutProblems(main);
     PostMessageW(main, WM_CLOSE, 0, 0);

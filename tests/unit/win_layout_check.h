@@ -17,7 +17,8 @@ namespace kova::testing {
 
 inline std::string narrowOf(const std::wstring& w) {
   if (w.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string s(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.c_str(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
@@ -97,16 +98,17 @@ inline std::vector<std::string> layoutProblems(HWND top) {
             room = width - 16;
           if (need.cx > room || need.cy > height)
             out.push_back(describe(h) + " does not fit its caption (" + std::to_string(need.cx) + "x" +
-                          std::to_string(need.cy) + " in " + std::to_string(width) + "x" + std::to_string(height) +
-                          ")");
-        } else if (lstrcmpiW(cls, L"Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT && !(style & SS_NOTIFY)) {
+                          std::to_string(need.cy) + " in " + std::to_string(width) + "x" +
+                          std::to_string(height) + ")");
+        } else if (lstrcmpiW(cls, L"Static") == 0 && (style & SS_TYPEMASK) <= SS_RIGHT &&
+                   !(style & SS_NOTIFY)) {
           // (A clickable text laid over a label, a link, is cut on purpose:
           // the label beneath shows the same letters.)
           const SIZE need = textExtent(h, text, width);
           if (need.cx > width || need.cy > height)
             out.push_back(describe(h) + " does not fit its text (" + std::to_string(need.cx) + "x" +
-                          std::to_string(need.cy) + " in " + std::to_string(width) + "x" + std::to_string(height) +
-                          ")");
+                          std::to_string(need.cy) + " in " + std::to_string(width) + "x" +
+                          std::to_string(height) + ")");
         }
         return TRUE;
       },
