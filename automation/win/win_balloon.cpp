@@ -57,19 +57,13 @@ void paint(HWND h, const WinDialogState& state) {
               DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, oldFont);
     if (r.style.transparency != BalloonStyle::Transparency::kClearBackgroundNoOutline) {
+      // Two pixels wide along the region's edge, inside it.
       std::vector<POINT> points;
-      // Kept one pixel inside the window, so that both pixels of the pen
-      // fall inside the region on every edge.
-      for (const BalloonPoint& p : shape.outline)
-        points.push_back(POINT{std::clamp(p.x, 1, std::max(1, shape.width - 1)),
-                               std::clamp(p.y, 1, std::max(1, shape.height - 1))});
-      HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-      HGDIOBJ oldPen = SelectObject(dc, pen);
-      HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-      Polygon(dc, points.data(), static_cast<int>(points.size()));
-      SelectObject(dc, oldBrush);
-      SelectObject(dc, oldPen);
-      DeleteObject(pen);
+      for (const BalloonPoint& p : shape.outline) points.push_back(POINT{p.x, p.y});
+      if (HRGN outline = CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING)) {
+        FrameRgn(dc, outline, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)), 2, 2);
+        DeleteObject(outline);
+      }
     }
   }
   EndPaint(h, &ps);
@@ -101,8 +95,8 @@ LRESULT CALLBACK balloonProcedure(HWND h, UINT message, WPARAM w, LPARAM l) {
 HWND makeBalloonWindow(WinDialogState& state) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   registerWindowClass(kBalloonClass, balloonProcedure, nullptr, false);
-  HWND h = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_LAYERED, kBalloonClass,
-                           L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
+  HWND h = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kBalloonClass, L"", WS_POPUP,
+                           0, 0, 10, 10, nullptr, nullptr, instance, nullptr);
   if (!h) return nullptr;
   SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
   SetTimer(h, kTopmostTimer, 1000, nullptr);
@@ -177,17 +171,16 @@ void showBalloon(RunContext& run, const BalloonRequest& request) {
   SetWindowPos(h, HWND_TOPMOST, request.x, request.y, shape.width, shape.height, SWP_NOACTIVATE);
   // The system owns the region from here on.
   SetWindowRgn(h, CreatePolygonRgn(points.data(), static_cast<int>(points.size()), WINDING), TRUE);
-  switch (request.style.transparency) {
-    case BalloonStyle::Transparency::kTranslucent:
+  // Layered only while something is to be seen through it.
+  const LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
+  if (request.style.transparency == BalloonStyle::Transparency::kOpaque) {
+    if (ex & WS_EX_LAYERED) SetWindowLongPtrW(h, GWL_EXSTYLE, ex & ~static_cast<LONG_PTR>(WS_EX_LAYERED));
+  } else {
+    if (!(ex & WS_EX_LAYERED)) SetWindowLongPtrW(h, GWL_EXSTYLE, ex | WS_EX_LAYERED);
+    if (request.style.transparency == BalloonStyle::Transparency::kTranslucent)
       SetLayeredWindowAttributes(h, 0, request.style.opacity, LWA_ALPHA);
-      break;
-    case BalloonStyle::Transparency::kClearBackground:
-    case BalloonStyle::Transparency::kClearBackgroundNoOutline:
+    else
       SetLayeredWindowAttributes(h, request.style.colourKey, 255, LWA_COLORKEY);
-      break;
-    case BalloonStyle::Transparency::kOpaque:
-      SetLayeredWindowAttributes(h, 0, 255, LWA_ALPHA);
-      break;
   }
   ShowWindow(h, SW_SHOWNOACTIVATE);
   state.balloonShown = true;
