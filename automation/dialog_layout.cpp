@@ -85,29 +85,47 @@ u16 trimControls(u16v s) {
 }  // namespace
 
 std::vector<MessageLink> findMessageLinks(u16v text) {
+  // One pass: the nearest scheme from where the last link ended, the line
+  // counted on the way. Each scheme's next place is looked up again only
+  // once the pass has gone beyond it.
+  constexpr u16v kSchemes[] = {u"http://", u"https://", u"mailto:"};
+  size_t nextOf[3] = {0, 0, 0};
+  bool known[3] = {false, false, false};
   std::vector<MessageLink> links;
-  for (u16v scheme : {u16v(u"http://"), u16v(u"https://"), u16v(u"mailto:")}) {
-    for (size_t at = text.find(scheme); at != u16v::npos; at = text.find(scheme, at + 1)) {
-      const bool inside = std::any_of(links.begin(), links.end(),
-                                      [&](const MessageLink& l) { return at >= l.start && at < l.end; });
-      if (inside) continue;
-      size_t end = at + scheme.size();
-      while (end < text.size() && !endsLink(text[end])) ++end;
-      MessageLink link;
-      link.start = at;
-      link.end = end;
-      link.target = trimControls(text.substr(at, end - at));
-      const u16v before = text.substr(0, at);
-      link.line = static_cast<int32_t>(std::count(before.begin(), before.end(), u'\r'));
-      const size_t cr = before.rfind(u'\r');
-      size_t from = cr == u16v::npos ? 0 : cr + 1;
-      if (from < before.size() && before[from] == u'\n') ++from;
-      link.lead = u16(before.substr(from));
-      links.push_back(std::move(link));
+  int32_t line = 0;
+  size_t lineStart = 0, counted = 0, at = 0;
+  while (at < text.size()) {
+    size_t next = u16v::npos, length = 0;
+    for (size_t k = 0; k < 3; ++k) {
+      if (!known[k] || (nextOf[k] != u16v::npos && nextOf[k] < at)) {
+        nextOf[k] = text.find(kSchemes[k], at);
+        known[k] = true;
+      }
+      if (nextOf[k] < next) {
+        next = nextOf[k];
+        length = kSchemes[k].size();
+      }
     }
+    if (next == u16v::npos) break;
+    for (; counted < next; ++counted) {
+      if (text[counted] == u'\r') {
+        ++line;
+        lineStart = counted + 1;
+      }
+    }
+    size_t from = lineStart;
+    if (from < next && text[from] == u'\n') ++from;
+    size_t end = next + length;
+    while (end < text.size() && !endsLink(text[end])) ++end;
+    MessageLink link;
+    link.start = next;
+    link.end = end;
+    link.target = trimControls(text.substr(next, end - next));
+    link.line = line;
+    link.lead = u16(text.substr(from, next - from));
+    links.push_back(std::move(link));
+    at = end;
   }
-  std::sort(links.begin(), links.end(),
-            [](const MessageLink& a, const MessageLink& b) { return a.start < b.start; });
   return links;
 }
 
