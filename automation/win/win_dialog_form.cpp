@@ -75,11 +75,12 @@ RECT virtualDesktop() {
 
 DialogForm::DialogForm(const wchar_t* className, const DialogCommon& common) : common_(common) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
-  registerWindowClass(className, procedure, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)), true);
-  font_ = createDialogFont(common.font);
+  registerWindowClass(className, procedure, reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)),
+                      true);
+  font_.reset(createDialogFont(common.font));
   TEXTMETRICW tm{};
   HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, font_);
+  HGDIOBJ old = SelectObject(dc, font_.get());
   if (GetTextMetricsW(dc, &tm)) lineHeight_ = tm.tmHeight;
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
@@ -93,7 +94,6 @@ DialogForm::DialogForm(const wchar_t* className, const DialogCommon& common) : c
 
 DialogForm::~DialogForm() {
   if (window_) DestroyWindow(window_);
-  if (font_) DeleteObject(font_);
 }
 
 HWND DialogForm::add(const wchar_t* cls, u16v text, DWORD style, int x, int y, int width, int height, int id,
@@ -102,7 +102,7 @@ HWND DialogForm::add(const wchar_t* cls, u16v text, DWORD style, int x, int y, i
   HWND h =
       CreateWindowExW(exStyle, cls, wide(t), WS_CHILD | WS_VISIBLE | style, x, y, width, height, window_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (h && font_) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  if (h && font_) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   return h;
 }
 

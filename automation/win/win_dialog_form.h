@@ -10,23 +10,13 @@
 #include <optional>
 
 #include "automation/dialog_system.h"
+#include "platform/win/handles.h"
 
 namespace kova::automation {
 
 // A font from a DialogFont: the system's dialog font, "Times New Roman"
 // in English, then the given name and size. The caller deletes it.
 HFONT createDialogFont(const DialogFont& font, bool underline = false);
-
-// A font deleted with its holder.
-struct OwnedFont {
-  HFONT font = nullptr;
-  OwnedFont() = default;
-  OwnedFont(const OwnedFont&) = delete;
-  OwnedFont& operator=(const OwnedFont&) = delete;
-  ~OwnedFont() {
-    if (font) DeleteObject(font);
-  }
-};
 
 // Text size in `font`: DrawText's measure, tabs expanded, '&' shown as it
 // is; lines broken at `wrapWidth` when it is above 0.
@@ -48,10 +38,10 @@ class DialogForm {
   DialogForm& operator=(const DialogForm&) = delete;
 
   HWND handle() const { return window_; }
-  HFONT font() const { return font_; }
+  HFONT font() const { return font_.get(); }
   // The height of a line of text in the dialog font.
   int lineHeight() const { return lineHeight_; }
-  SIZE measure(u16v text, int wrapWidth = 0) const { return measureText(font_, text, wrapWidth); }
+  SIZE measure(u16v text, int wrapWidth = 0) const { return measureText(font_.get(), text, wrapWidth); }
   // A child control in the dialog font.
   HWND add(const wchar_t* cls, u16v text, DWORD style, int x, int y, int width, int height, int id,
            DWORD exStyle = 0);
@@ -76,7 +66,7 @@ class DialogForm {
 
   const DialogCommon& common_;
   HWND window_ = nullptr;
-  HFONT font_ = nullptr;
+  win::GdiObject<HFONT> font_;
   int lineHeight_ = 16;
   bool ended_ = false;
 };

@@ -33,7 +33,7 @@ int orderIndex(int32_t button) {
 int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
   const u16 text = messageBoxText(request.text);
   const std::vector<int32_t> buttons = messageBoxButtons(request.buttons);
-  OwnedFont linkFont;  // outlives the form whose links use it
+  win::GdiObject<HFONT> linkFont;  // outlives the form whose links use it
   DialogForm form(kMessageBoxClass, request.common);
   if (!form.handle()) return kBtnCancel;
 
@@ -60,18 +60,18 @@ int32_t showMessageBox(RunContext& run, const MessageBoxRequest& request) {
   std::vector<u16> targets;
   if (!scrolled && !request.noLink) {
     const std::vector<MessageLink> links = findMessageLinks(text);
-    if (!links.empty()) linkFont.font = createDialogFont(request.common.font, true);
+    if (!links.empty()) linkFont.reset(createDialogFont(request.common.font, true));
     for (const MessageLink& link : links) {
       const int left = kLabelLeft + (link.lead.empty() ? 0 : form.measure(link.lead).cx);
       const int top = kLabelTop + link.line * form.lineHeight();
-      const SIZE size = measureText(linkFont.font ? linkFont.font : form.font(), link.target);
+      const SIZE size = measureText(linkFont ? linkFont.get() : form.font(), link.target);
       // 3 pixels narrower and lower than the link's text: the label beneath
       // shows the same letters there, and the letter after the link (a
       // comma) stays uncovered.
       HWND h = form.add(L"STATIC", link.target, SS_NOTIFY | SS_NOPREFIX | WS_CLIPSIBLINGS, left, top,
                         std::max<int>(1, size.cx - 3), std::max<int>(1, size.cy - 3),
                         kLinkIdBase + static_cast<int>(targets.size()));
-      if (h && linkFont.font) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont.font), FALSE);
+      if (h && linkFont) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont.get()), FALSE);
       targets.push_back(link.target);
     }
   }
