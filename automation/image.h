@@ -8,7 +8,8 @@
 //   1: an index into `palette` (one entry per index used, at most 256);
 //   2: 16 bits 5-5-5, blue in bits 0..4, green 5..9, red 10..14, bit 15 0;
 //   3: the bytes blue, green, red;
-//   4: the bytes blue, green, red, 0 (read as uint32_t: 0x00RRGGBB).
+//   4: the bytes blue, green, red and one that is not read (as uint32_t
+//      masked with 0xFFFFFF: 0x00RRGGBB).
 // Palette entries are in the 4-byte form (0x00RRGGBB).
 
 #include <cstddef>

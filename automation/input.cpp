@@ -52,27 +52,6 @@ WindowHandle messageTarget(RunContext& run, WindowSystem& ws, bool& gone) {
   return s.messageWindow;
 }
 
-// Normal mode: the origin's screen position is added to (x, y). A missing
-// or minimised origin window keeps the previous offset.
-void originTransform(RunContext& run, WindowSystem& ws, int64_t& x, int64_t& y) {
-  InputState& s = inputState(run);
-  if (s.originId == 0) {
-    s.offsetX = s.offsetY = 0;
-    return;
-  }
-  const WindowHandle h = handleFromId(run, ws, s.originId);
-  if (h != 0 && !ws.isMinimised(h)) {
-    WindowRect r;
-    const bool ok = s.originMode == 1 ? ws.clientRect(h, r) : ws.windowRect(h, r);
-    if (ok) {
-      s.offsetX = r.left;
-      s.offsetY = r.top;
-    }
-  }
-  x += s.offsetX;
-  y += s.offsetY;
-}
-
 bool physicallyDown(InputSystem& in, uint32_t generic, uint32_t left, uint32_t right) {
   return ((in.asyncKeyState(generic) | in.asyncKeyState(left) | in.asyncKeyState(right)) & 0x8000) != 0;
 }
@@ -479,6 +458,25 @@ void sendKeys(RunContext& run, InputSystem& in, WindowSystem& ws, int64_t id,
   s.sckeyBusy = false;
   run.platform().sleepMs(4);
   run.pumpMessages(20);
+}
+
+void originTransform(RunContext& run, WindowSystem& ws, int64_t& x, int64_t& y) {
+  InputState& s = inputState(run);
+  if (s.originId == 0) {
+    s.offsetX = s.offsetY = 0;
+    return;
+  }
+  const WindowHandle h = handleFromId(run, ws, s.originId);
+  if (h != 0 && !ws.isMinimised(h)) {
+    WindowRect r;
+    const bool ok = s.originMode == 1 ? ws.clientRect(h, r) : ws.windowRect(h, r);
+    if (ok) {
+      s.offsetX = r.left;
+      s.offsetY = r.top;
+    }
+  }
+  x += s.offsetX;
+  y += s.offsetY;
 }
 
 void setMouseOrigin(RunContext& run, WindowSystem& ws, int64_t id, int mode) {

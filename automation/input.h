@@ -93,6 +93,10 @@ void pressKey(RunContext& run, InputSystem& in, WindowSystem& ws, int64_t code, 
 void sendKeys(RunContext& run, InputSystem& in, WindowSystem& ws, int64_t id,
               const std::vector<int64_t>& codes);
 void setMouseOrigin(RunContext& run, WindowSystem& ws, int64_t id, int mode);
+// The origin transform of normal mode (also PEEKCOLOR's): the origin's
+// screen position is added to (x, y). A missing or minimised origin window
+// keeps the previous offset.
+void originTransform(RunContext& run, WindowSystem& ws, int64_t& x, int64_t& y);
 bool keyState(RunContext& run, InputSystem& in, WindowSystem& ws, int64_t code);
 void lockInput(RunContext& run, InputSystem& in, bool lock);
 // Around a wait for a window to answer (control operations): a LOCKHARD

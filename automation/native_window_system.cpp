@@ -1,9 +1,10 @@
 // The native build has no windows, controls or input to simulate: the
-// window, control, input and dialog built-ins report that they are not available
+// window, control, input, dialog and image built-ins report that they are not available
 // on this platform.
 
 #include "automation/control_system.h"
 #include "automation/dialog_system.h"
+#include "automation/image_system.h"
 #include "automation/input_system.h"
 #include "automation/window_system.h"
 
@@ -14,5 +15,6 @@ InputSystem* hostInputSystem() { return nullptr; }
 ControlSystem* hostControlSystem() { return nullptr; }
 AccessibilitySystem* hostAccessibilitySystem() { return nullptr; }
 DialogSystem* hostDialogSystem() { return nullptr; }
+ImageSystem* hostImageSystem() { return nullptr; }
 
 }  // namespace kova::automation

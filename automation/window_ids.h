@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct AutomationState : RunContext::RunState {
   InputState input;
   // The dialogs' state (the balloon, the pop-up menu): main thread only.
   std::unique_ptr<DialogRunState> dialogs;
+  // PEEKCOLOR runs one at a time.
+  std::atomic<bool> peekColorBusy{false};
 };
 
 AutomationState& automationState(RunContext& run);

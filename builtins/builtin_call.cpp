@@ -74,6 +74,11 @@ void BuiltinCall::markByteResult() { engine_.byteResultProduced = true; }
 
 void BuiltinCall::setTimeStamp(double stamp) { scope_.timeStamp = stamp; }
 
+void BuiltinCall::setImagePosition(int32_t x, int32_t y) {
+  scope_.imgX = x;
+  scope_.imgY = y;
+}
+
 void BuiltinCall::keepFpControlWord(uint16_t found, uint16_t word) {
   if (!engine_.fpControlBeforeRun) engine_.fpControlBeforeRun = found;
   engine_.savedFpControlWord = word;

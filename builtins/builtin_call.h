@@ -138,6 +138,8 @@ struct BuiltinCall {
   void markByteResult();
   // The caller's time stamp (GETTIME; read by the G_TIME_ names).
   void setTimeStamp(double stamp);
+  // The caller's G_IMG_X and G_IMG_Y (CHKIMG's last hit).
+  void setImagePosition(int32_t x, int32_t y);
   // SET8087CW: remembers, once per run, the control word the run found
   // (`found`, restored at the run's end) and keeps `word` as the run's own.
   void keepFpControlWord(uint16_t found, uint16_t word);

@@ -2,6 +2,7 @@
 
 #include "builtins/dialog_functions.h"
 #include "builtins/file_functions.h"
+#include "builtins/image_functions.h"
 #include "builtins/input_functions.h"
 #include "builtins/numeric_functions.h"
 #include "builtins/string_functions.h"
@@ -73,9 +74,9 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"MOUSEORG", 50, F::Input, 0, 0, 0, &mouseOrgFn},
     {u"TRIM", 51, F::Strings, 1, 0, kPos(0), &trimFn},
     {u"GETITEM", 52, F::ItemLists, 2, 0, kPos(2) | kFromPosition(3), &getItemFn},
-    {u"PEEKCOLOR", 53, F::Images, 2, 0, 0, notYet},
-    {u"CHKIMG", 54, F::Images, 1, 0, kPos(0) | kPos(1) | kPos(2) | kFromPosition(3), notYet},
-    {u"SAVEIMG", 55, F::Images, 1, 0, kPos(0) | kPos(1) | kPos(2) | kFromPosition(3), notYet},
+    {u"PEEKCOLOR", 53, F::Images, 2, 0, 0, &peekColorFn},
+    {u"CHKIMG", 54, F::Images, 1, 0, kPos(0) | kPos(1) | kPos(2) | kFromPosition(3), &chkImgFn},
+    {u"SAVEIMG", 55, F::Images, 1, 0, kPos(0) | kPos(1) | kPos(2) | kFromPosition(3), &saveImgFn},
     {u"KINDOFOS", 56, F::System, 0, 0, 0, &kindOfOsFn},
     {u"CHR", 57, F::Strings, 1, 0, 0, &chrFn},
     {u"ASC", 58, F::Strings, 1, 0, kPos(0), &ascFn},
@@ -194,7 +195,6 @@ constexpr bool positionsWithinLimit(uint64_t mask) {
 constexpr bool familyToCome(BuiltinFamily f) {
   switch (f) {
     case F::Com:
-    case F::Images:
     case F::HotKeys:
     case F::Speech:
     case F::Spreadsheet:

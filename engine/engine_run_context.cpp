@@ -39,6 +39,16 @@ RunContext::RunState& EngineRunContext::adoptAutomationState(std::unique_ptr<Run
   return adopted;
 }
 
+RunContext::RunState& EngineRunContext::templateCache(std::unique_ptr<RunState> (*make)()) {
+  std::lock_guard<std::mutex> guard(engine_.templateCacheLock);
+  auto* holder = dynamic_cast<AutomationHolder*>(engine_.templateCache.get());
+  if (!holder) {
+    engine_.templateCache = std::make_unique<AutomationHolder>(make());
+    holder = static_cast<AutomationHolder*>(engine_.templateCache.get());
+  }
+  return *holder->state;
+}
+
 u16 EngineRunContext::readSetting(const u16& section, const u16& key) {
   return engine_.host().readSetting(section, key);
 }

@@ -24,6 +24,7 @@ class EngineRunContext final : public RunContext {
   std::vector<u16>& heldInputs() override;
   RunState* automationState() override;
   RunState& adoptAutomationState(std::unique_ptr<RunState> state) override;
+  RunState& templateCache(std::unique_ptr<RunState> (*make)()) override;
   u16 readSetting(const u16& section, const u16& key) override;
   void unregisterHotkeysForKey(int32_t key) override;
   void reregisterHotkeys() override;

@@ -349,6 +349,10 @@ class TUScript {
     virtual ~RunState() = default;
   };
   std::unique_ptr<RunState> automationState;
+  // A higher layer's state for the engine's whole life (CHKIMG's template
+  // cache): endRun keeps it.
+  std::unique_ptr<RunState> templateCache;
+  std::mutex templateCacheLock;
   // The file built-ins' table of open files (builtins/file_table.h); endRun
   // drops it, which closes every file the script left open.
   std::unique_ptr<RunState> fileState;

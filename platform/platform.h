@@ -50,6 +50,14 @@ class Platform : public TextFileHost {
   // DOS date/time (local time) of the last write: date in the high word,
   // time in the low word, two-second resolution. Empty when not available.
   virtual std::optional<uint32_t> fileDosTime(const u16& path) = 0;
+  // The instant of the last write at the file system's own resolution
+  // (100 ns units on Windows, nanoseconds natively): a stamp that tells two
+  // writes apart within the same second. Compared only for equality.
+  // Empty when not available.
+  virtual std::optional<uint64_t> fileWriteStamp(const u16& path) {
+    (void)path;
+    return std::nullopt;
+  }
   // The size in bytes of an existing non-folder, without reading it. Empty
   // when unknown (then the caller learns the size by reading).
   virtual std::optional<uint64_t> fileSize(const u16& path) {

@@ -492,6 +492,12 @@ class NativePlatform final : public Platform {
     return !path.empty() && ::stat(native::mapPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
   }
 
+  std::optional<uint64_t> fileWriteStamp(const u16& path) override {
+    struct stat st;
+    if (path.empty() || ::stat(native::mapPath(path).c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+    return uint64_t(st.st_mtim.tv_sec) * 1000000000ull + uint64_t(st.st_mtim.tv_nsec);
+  }
+
   std::optional<uint32_t> fileDosTime(const u16& path) override {
     struct stat st;
     if (path.empty() || ::stat(native::mapPath(path).c_str(), &st) != 0) return std::nullopt;

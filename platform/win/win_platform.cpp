@@ -171,6 +171,14 @@ class WinPlatform final : public Platform {
     return (uint32_t(date) << 16) | time;
   }
 
+  std::optional<uint64_t> fileWriteStamp(const u16& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (path.empty() || !::GetFileAttributesExW(wide(longPathForm(path)), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      return std::nullopt;
+    return (uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+  }
+
   std::optional<std::string> readFileBytes(const u16& path) override {
     if (path.empty()) return std::nullopt;
     // Without FILE_FLAG_BACKUP_SEMANTICS a folder does not open. Other

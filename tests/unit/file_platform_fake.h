@@ -52,6 +52,7 @@ class FilePlatform : public Platform {
   bool fileExists(const u16& path) override { return host().fileExists(path); }
   bool directoryExists(const u16& path) override { return host().directoryExists(path); }
   std::optional<uint32_t> fileDosTime(const u16& path) override { return host().fileDosTime(path); }
+  std::optional<uint64_t> fileWriteStamp(const u16& path) override { return host().fileWriteStamp(path); }
   std::optional<std::string> readFileBytes(const u16& path) override {
     ++reads;
     if (failReads > 0 && host().fileExists(path)) {

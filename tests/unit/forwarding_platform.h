@@ -19,6 +19,7 @@ class ForwardingPlatform : public Platform {
   bool fileExists(const u16& path) override { return host().fileExists(path); }
   bool directoryExists(const u16& path) override { return host().directoryExists(path); }
   std::optional<uint32_t> fileDosTime(const u16& path) override { return host().fileDosTime(path); }
+  std::optional<uint64_t> fileWriteStamp(const u16& path) override { return host().fileWriteStamp(path); }
   std::optional<std::string> readFileBytes(const u16& path) override { return host().readFileBytes(path); }
   std::optional<uint64_t> fileSize(const u16& path) override { return host().fileSize(path); }
   bool writeFileBytes(const u16& path, std::string_view bytes) override { return host().writeFileBytes(path, bytes); }
