@@ -20,8 +20,8 @@ constexpr uint32_t kBiAlphaBitfields = 6;
 // Every read below is preceded by a check that the bytes are there.
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // A channel value of `max` + 1 levels (max = 2^bits - 1) on the 0..255 scale,
@@ -65,8 +65,8 @@ std::optional<Layout> parseHeaders(const uint8_t* b, const uint64_t size) {
   if (size < kFileHeaderSize + 4 || b[0] != 'B' || b[1] != 'M') return std::nullopt;
   const uint32_t offBits = le32(b + 10);
   const uint32_t headerSize = le32(b + 14);
-  if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize && headerSize != 52 && headerSize != 56 &&
-      headerSize != 108 && headerSize != 124)
+  if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize && headerSize != 52 &&
+      headerSize != 56 && headerSize != 108 && headerSize != 124)
     return std::nullopt;
   if (size < kFileHeaderSize + headerSize) return std::nullopt;
   const uint8_t* h = b + kFileHeaderSize;
@@ -98,7 +98,8 @@ std::optional<Layout> parseHeaders(const uint8_t* b, const uint64_t size) {
   // 64-bit arithmetic: -INT32_MIN and width x height cannot overflow.
   l.topDown = height < 0;
   if (l.topDown) height = -height;
-  if (width <= 0 || height == 0 || width > kBmpMaxSide || height > kBmpMaxSide || width * height > kBmpMaxPixels)
+  if (width <= 0 || height == 0 || width > kBmpMaxSide || height > kBmpMaxSide ||
+      width * height > kBmpMaxPixels)
     return std::nullopt;
   if (planes != 1) return std::nullopt;
   l.width = static_cast<int32_t>(width);

@@ -44,14 +44,16 @@ uint32_t colourAt(const Image& img, int32_t x, int32_t y) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::optional<Image> img = kova::automation::readBmp(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::optional<Image> img =
+      kova::automation::readBmp(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!img) return 0;
 
   const int64_t w = img->width, h = img->height, bpp = img->bytesPerPixel;
   check(w > 0 && h > 0 && w <= kova::automation::kBmpMaxSide && h <= kova::automation::kBmpMaxSide);
   check(w * h <= kova::automation::kBmpMaxPixels);
   check(bpp == 1 || bpp == 2 || bpp == 4);
-  check(img->stride == static_cast<size_t>(w * bpp) && img->pixels.size() == img->stride * static_cast<size_t>(h));
+  check(img->stride == static_cast<size_t>(w * bpp) &&
+        img->pixels.size() == img->stride * static_cast<size_t>(h));
   check(bpp == 1 ? !img->palette.empty() && img->palette.size() <= 256 : img->palette.empty());
   for (uint32_t c : img->palette) check(c <= 0xFFFFFF);
   if (w * h > kCheckedPixels) return 0;

@@ -58,7 +58,8 @@ struct BmpFile {
       put16(h, planes);
       put16(h, bitCount);
       for (uint32_t v : {compression, uint32_t(pixels.size()), 3780u, 3780u, clrUsed, 0u}) put32(h, v);
-      for (size_t i = 0; h.size() < headerSize; ++i) put32(h, headerSize > 40 && i < masks.size() ? masks[i] : 0);
+      for (size_t i = 0; h.size() < headerSize; ++i)
+        put32(h, headerSize > 40 && i < masks.size() ? masks[i] : 0);
       if (headerSize == 40)
         for (uint32_t m : masks) put32(h, m);
     }
@@ -210,7 +211,7 @@ TEST(BmpRead, ThirtyTwoBitFieldsWithAlphaInEveryHeader) {
 TEST(BmpRead, WideAndNarrowMasksScaleToFullRange) {
   BmpFile f;
   f.headerSize = 52, f.width = 2, f.bitCount = 32, f.compression = 3;
-  f.masks = {0x3FF00000, 0x000FFC00, 0x00000001};  // 10-10-1
+  f.masks = {0x3FF00000, 0x000FFC00, 0x00000001};                      // 10-10-1
   f.pixels = bytes({0xFF, 0xFF, 0xFF, 0x3F, 0x00, 0x00, 0x00, 0x20});  // all set; red 512 of 1023
   const auto img = readBmp(f.bytes());
   ASSERT_TRUE(img);
@@ -262,7 +263,7 @@ TEST(BmpRead, Rle8EveryEscape) {
   BmpFile f;
   f.width = 6, f.height = 4, f.bitCount = 8, f.compression = 1;
   f.palette.assign(256, 0x808080);
-  f.pixels = bytes({3, 7,             // bottom row: 7 7 7
+  f.pixels = bytes({3, 7,              // bottom row: 7 7 7
                     0, 3, 1, 2, 3, 0,  // literal 1 2 3, padded
                     0, 0,              // end of line
                     0, 2, 2, 1,        // two right, one up: row 2, x 2
@@ -285,11 +286,11 @@ TEST(BmpRead, Rle4EveryEscape) {
   BmpFile f;
   f.width = 7, f.height = 3, f.bitCount = 4, f.compression = 2, f.clrUsed = 10;
   f.palette.assign(10, 0x123456);
-  f.pixels = bytes({5, 0x12,           // 1 2 1 2 1
-                    0, 0,              // end of line
+  f.pixels = bytes({5, 0x12,                    // 1 2 1 2 1
+                    0, 0,                       // end of line
                     0, 5, 0x34, 0x56, 0x70, 0,  // literal 3 4 5 6 7: three bytes, padded
-                    0, 2, 1, 1,        // delta to row 2, x 6
-                    1, 0xF0,           // 15, past the palette
+                    0, 2, 1, 1,                 // delta to row 2, x 6
+                    1, 0xF0,                    // 15, past the palette
                     0, 1});
   const auto img = readBmp(f.bytes());
   ASSERT_TRUE(img);
@@ -303,11 +304,13 @@ TEST(BmpRead, Rle4EveryEscape) {
 TEST(BmpRead, RleRunsAndMovesPastTheImageAreCut) {
   BmpFile f;
   f.width = 3, f.height = 2, f.bitCount = 8, f.compression = 1;
-  f.pixels = bytes({255, 4,             // run past the row end
-                    0, 0, 0, 5, 1, 2, 3, 4, 5, 0,  // literal past the row end
-                    0, 2, 200, 0, 3, 6,  // far right: nothing
-                    0, 2, 0, 200,       // far up: decoding ends
-                    1, 9});
+  f.pixels = bytes({255, 4,                        // run past the row end
+                    0,   0,                        // end of line
+                    0,   5, 1,   2,   3, 4, 5, 0,  // literal past the row end
+                    0,   2, 200, 0,                // far right
+                    3,   6,                        // nothing
+                    0,   2, 0,   200,              // far up: decoding ends
+                    1,   9});
   auto img = readBmp(f.bytes());
   ASSERT_TRUE(img);
   EXPECT_EQ(all(*img), (std::vector<uint32_t>{1, 2, 3, 4, 4, 4}));
@@ -375,8 +378,8 @@ TEST(BmpRefuse, HeaderFieldsOutOfRange) {
   EXPECT_TRUE(refused([](BmpFile& f) { f.planes = 2; }));
   EXPECT_TRUE(refused([](BmpFile& f) { f.bitCount = 7; }));
   EXPECT_TRUE(refused([](BmpFile& f) { f.bitCount = 0, f.compression = 4; }));  // JPEG
-  EXPECT_TRUE(refused([](BmpFile& f) { f.compression = 5; }));                   // PNG
-  EXPECT_TRUE(refused([](BmpFile& f) { f.compression = 1; }));                   // RLE8 of 24 bits
+  EXPECT_TRUE(refused([](BmpFile& f) { f.compression = 5; }));                  // PNG
+  EXPECT_TRUE(refused([](BmpFile& f) { f.compression = 1; }));                  // RLE8 of 24 bits
   EXPECT_TRUE(refused([](BmpFile& f) { f.headerSize = 64; }));
   EXPECT_TRUE(refused([](BmpFile& f) { f.bitCount = 8, f.clrUsed = 257; }));
   EXPECT_TRUE(refused([](BmpFile& f) { f.bitCount = 8, f.clrUsed = 0xFFFFFFFF; }));
@@ -395,10 +398,10 @@ TEST(BmpRefuse, BadBitFieldMasks) {
   EXPECT_FALSE(refused({0xF800, 0x07E0, 0x001F}, 16));
   EXPECT_TRUE(refused({0, 0, 0}, 16));
   EXPECT_TRUE(refused({0xF800, 0, 0x001F}, 16));
-  EXPECT_TRUE(refused({0xFC00, 0x07E0, 0x001F}, 16));   // red and green overlap
-  EXPECT_TRUE(refused({0xF900, 0x06E0, 0x001F}, 16));   // red has a gap
-  EXPECT_TRUE(refused({0xF80000, 0x07E0, 0x001F}, 16)); // outside 16 bits
-  EXPECT_TRUE(refused({0xFF0000, 0xFF00, 0xFF}, 24));   // bit fields need 16 or 32 bits
+  EXPECT_TRUE(refused({0xFC00, 0x07E0, 0x001F}, 16));    // red and green overlap
+  EXPECT_TRUE(refused({0xF900, 0x06E0, 0x001F}, 16));    // red has a gap
+  EXPECT_TRUE(refused({0xF80000, 0x07E0, 0x001F}, 16));  // outside 16 bits
+  EXPECT_TRUE(refused({0xFF0000, 0xFF00, 0xFF}, 24));    // bit fields need 16 or 32 bits
   BmpFile cut;
   cut.bitCount = 32, cut.compression = 3, cut.masks = {0xFF0000};
   EXPECT_FALSE(readBmp(cut.bytes().substr(0, 14 + 40 + 4)));
@@ -416,19 +419,21 @@ Image image(int32_t w, int32_t h, int bpp, size_t stride) {
 
 TEST(BmpWrite, HeaderAndPadding) {
   const std::string s = writeBmp(image(5, 3, 4, 20));
-  const size_t rowBytes = 16;  // 15 bytes padded
+  const uint32_t rowBytes = 16;  // 15 bytes padded
   ASSERT_EQ(s.size(), 54 + 3 * rowBytes);
-  uint32_t v[6];
-  std::memcpy(v, s.data() + 2, 4), std::memcpy(v + 1, s.data() + 10, 4), std::memcpy(v + 2, s.data() + 14, 4);
-  std::memcpy(v + 3, s.data() + 22, 4), std::memcpy(v + 4, s.data() + 38, 4), std::memcpy(v + 5, s.data() + 34, 4);
+  const auto field = [&](size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, s.data() + at, 4);
+    return v;
+  };
   EXPECT_EQ(s.substr(0, 2), "BM");
-  EXPECT_EQ(v[0], s.size());
-  EXPECT_EQ(v[1], 54u);
-  EXPECT_EQ(v[2], 40u);
-  EXPECT_EQ(v[3], 3u);  // bottom-up
-  EXPECT_EQ(v[4], 3780u);
-  EXPECT_EQ(v[5], 3 * rowBytes);
-  EXPECT_EQ(s[28], 24);
+  EXPECT_EQ(field(2), s.size());
+  EXPECT_EQ(field(10), 54u);           // pixels right after the headers
+  EXPECT_EQ(field(14), 40u);           // header size
+  EXPECT_EQ(field(22), 3u);            // height, positive: bottom-up
+  EXPECT_EQ(field(28) & 0xFFFF, 24u);  // bits per pixel
+  EXPECT_EQ(field(34), 3 * rowBytes);  // image size
+  EXPECT_EQ(field(38), 3780u);         // 96 dpi
 }
 
 TEST(BmpWrite, EveryFormReadsBack) {
