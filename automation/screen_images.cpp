@@ -253,6 +253,7 @@ bool saveImage(RunContext& run, ImageSystem& images, WindowSystem& ws, TextFileH
     bytes = std::move(*jpeg);
   } else {
     bytes = writeBmp(image);
+    if (bytes.empty()) return false;
   }
   return writeTextFile(name, bytes, files);
 }

@@ -17,6 +17,9 @@
 # WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES set, so `run wineserver -k` or
 # `run bash -c ...` work too. `run` reports CMD's exit status.
 #
+# The virtual screen is 1280x1024 at 24 bits, or $KOVA_XVFB_SCREEN
+# (WIDTHxHEIGHTxDEPTH) when set at `start`.
+#
 # `stop` touches only the Xvfb process and the wineserver recorded in the
 # state file (and the Wine processes of the private prefix); other X servers
 # and Wine sessions on the machine are left alone.
@@ -29,7 +32,7 @@ while [[ $# -gt 0 ]]; do
   case "$1" in
     --dir) [[ $# -ge 2 ]] || die "--dir needs a value"; dir="$2"; shift 2 ;;
     --dir=*) dir="${1#--dir=}"; shift ;;
-    -h|--help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) break ;;
   esac
 done
@@ -158,7 +161,9 @@ do_start() {
   # the process group of this script does not take it down.
   local dfile="$state_dir/display"
   rm -f "$dfile"
-  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 \
+  local screen="${KOVA_XVFB_SCREEN:-1280x1024x24}"
+  [[ "$screen" =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] || die "KOVA_XVFB_SCREEN must be WIDTHxHEIGHTxDEPTH, not $screen"
+  setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" \
     3>"$dfile" </dev/null >>"$state_dir/xvfb.log" 2>&1 9>&- &
   local xvfb_pid=$! i display=""
   for ((i = 0; i < 300; i++)); do
