@@ -57,6 +57,7 @@ PreparedTemplate<P> prepare(const Image& pattern, TransparentCorner corner, P ke
     const bool bottom = corner == TransparentCorner::kBottomLeft || corner == TransparentCorner::kBottomRight;
     clear = raw(right ? t.width - 1 : 0, bottom ? t.height - 1 : 0);
   }
+  t.values.reserve(size_t(t.width) * size_t(t.height));
   bool anchored = false, paired = false;
   for (int32_t y = 0; y < t.height; ++y) {
     bool rowHasFirst = false;
