@@ -20,6 +20,13 @@ namespace {
 // Where the stop form goes while CHKIMG looks at the screen.
 constexpr int32_t kOffScreenTop = -999999;
 
+// Script coordinates are clamped to +-2^40, far outside any desktop,
+// before the origin's offset is added: the addition cannot overflow, and a
+// point off every desktop stays off it.
+constexpr int64_t kFarCoordinate = int64_t(1) << 40;
+
+int64_t farClamp(int64_t v) { return std::clamp<int64_t>(v, -kFarCoordinate, kFarCoordinate); }
+
 // Puts the stop form (when the program shows one) above the screen for the
 // guard's life, so that it never hides what is searched; back on every path.
 class StopFormAside {
@@ -63,6 +70,7 @@ OriginWindow originWindow(RunContext& run, WindowSystem& ws) {
 
 void searchAxis(int64_t& a, int64_t& b, int32_t desktopLow, int32_t desktopSize, bool originSet, int32_t originLow,
                 int32_t originSize) {
+  a = farClamp(a), b = farClamp(b);
   if (originSet) {
     if (a == 0 && b == 0) b = std::max(originSize, 1) - 1;
     a += originLow, b += originLow;
@@ -123,6 +131,7 @@ int64_t peekColor(RunContext& run, ImageSystem& images, WindowSystem& ws, int64_
     ~Release() { busy = false; }
   } release{state.peekColorBusy};
 
+  x = farClamp(x), y = farClamp(y);
   const InputState& s = state.input;
   if (s.originMode == 2) {
     const OriginWindow o = originWindow(run, ws);
