@@ -35,6 +35,8 @@ packages=(
   clang libclang-rt-14-dev llvm
   # Windows cross build (POSIX thread model) and resource compiler
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  # IDL compiler (widl) for the type library of the tests' COM server
+  mingw-w64-tools
   # Running the Windows programs: 64-bit Wine on a virtual X display
   wine wine64 xvfb xauth
   # flock, setsid (the Wine harness)
