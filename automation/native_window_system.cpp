@@ -1,11 +1,12 @@
-// The native build has no windows, controls or input to simulate: the
-// window, control, input, dialog and image built-ins report that they are not available
-// on this platform.
+// The native build has no windows, controls or input to simulate, and no
+// speech service: the window, control, input, dialog, image and speech
+// built-ins report that they are not available on this platform.
 
 #include "automation/control_system.h"
 #include "automation/dialog_system.h"
 #include "automation/image_system.h"
 #include "automation/input_system.h"
+#include "automation/speech_system.h"
 #include "automation/window_system.h"
 
 namespace kova::automation {
@@ -16,5 +17,6 @@ ControlSystem* hostControlSystem() { return nullptr; }
 AccessibilitySystem* hostAccessibilitySystem() { return nullptr; }
 DialogSystem* hostDialogSystem() { return nullptr; }
 ImageSystem* hostImageSystem() { return nullptr; }
+SpeechSystem* hostSpeechSystem() { return nullptr; }
 
 }  // namespace kova::automation

@@ -36,6 +36,9 @@ struct AutomationState : RunContext::RunState {
   std::unique_ptr<DialogRunState> dialogs;
   // PEEKCOLOR runs one at a time.
   std::atomic<bool> peekColorBusy{false};
+  // The run's speech (automation/speech.h): destroyed first, which joins
+  // its speaker thread.
+  std::unique_ptr<RunContext::RunState> speech;
 };
 
 AutomationState& automationState(RunContext& run);

@@ -5,6 +5,7 @@
 #include "builtins/image_functions.h"
 #include "builtins/input_functions.h"
 #include "builtins/numeric_functions.h"
+#include "builtins/speech_functions.h"
 #include "builtins/string_functions.h"
 #include "builtins/system_functions.h"
 #include "builtins/control_functions.h"
@@ -93,9 +94,9 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"CPUUSERATE", 69, F::System, 0, 0, 0, &cpuUseRateFn},
     {u"RESIZE", 70, F::Strings, 1, kPos(0), kPos(0), &resizeFn},
     {u"POSACC", 71, F::Unspecified, 3, 0, 0, notYet},
-    {u"SPEAK", 72, F::Speech, 0, 0, kPos(0), notYet},
-    {u"RECOSTATE", 73, F::Speech, 0, kFromPosition(1), kPos(1) | kPos(2) | kFromPosition(3), notYet},
-    {u"DICTATE", 74, F::Speech, 0, 0, 0, notYet},
+    {u"SPEAK", 72, F::Speech, 0, 0, kPos(0), &speakFn},
+    {u"RECOSTATE", 73, F::Speech, 0, kFromPosition(1), kPos(1) | kPos(2) | kFromPosition(3), &recoStateFn},
+    {u"DICTATE", 74, F::Speech, 0, 0, 0, &dictateFn},
     {u"CHKSND", 75, F::System, 0, 0, kPos(0), &chksndFn},
     {u"CREATEFORM", 76, F::Browser, 1, 0, kPos(0) | kPos(1) | kFromPosition(3), notYet},
     {u"GETFORMDATA", 77, F::Browser, 1, 0, kPos(0) | kPos(1), notYet},
@@ -196,7 +197,6 @@ constexpr bool familyToCome(BuiltinFamily f) {
   switch (f) {
     case F::Com:
     case F::HotKeys:
-    case F::Speech:
     case F::Spreadsheet:
     case F::Browser:
     case F::Unspecified:
