@@ -5,6 +5,7 @@
 #include "automation/control_system.h"
 #include "automation/dialog_system.h"
 #include "automation/image_system.h"
+#include "automation/script_hotkeys.h"
 #include "automation/input_system.h"
 #include "automation/speech_system.h"
 #include "automation/window_system.h"
@@ -17,6 +18,7 @@ ControlSystem* hostControlSystem() { return nullptr; }
 AccessibilitySystem* hostAccessibilitySystem() { return nullptr; }
 DialogSystem* hostDialogSystem() { return nullptr; }
 ImageSystem* hostImageSystem() { return nullptr; }
+HotkeySystem* hostHotkeySystem() { return nullptr; }
 SpeechSystem* hostSpeechSystem() { return nullptr; }
 
 }  // namespace kova::automation

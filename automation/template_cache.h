@@ -4,8 +4,8 @@
 // An entry is reused while the file's name, write stamp, transparency
 // mode, colour mask and the display's pixel form are the same; an entry
 // of the same name with any of the others changed is reloaded in place;
-// other names append an entry. The cache lives as long as the engine
-// (RunContext::templateCache).
+// other names append an entry. The cache lives for the run
+// (RunContext::templateCache): its end frees the bitmaps.
 
 #include <cstdint>
 #include <memory>

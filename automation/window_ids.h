@@ -13,6 +13,7 @@
 
 #include "automation/dialog_system.h"
 #include "automation/input.h"
+#include "automation/script_hotkeys.h"
 #include "automation/window_system.h"
 #include "engine/run_context.h"
 
@@ -36,6 +37,8 @@ struct AutomationState : RunContext::RunState {
   std::unique_ptr<DialogRunState> dialogs;
   // PEEKCOLOR runs one at a time.
   std::atomic<bool> peekColorBusy{false};
+  // SETHOTKEY's table; dropping it with the run unregisters every hotkey.
+  std::unique_ptr<ScriptHotkeys> hotkeys;
   // The run's speech (automation/speech.h): destroyed first, which joins
   // its speaker thread.
   std::unique_ptr<RunContext::RunState> speech;

@@ -84,7 +84,22 @@ void BuiltinCall::keepFpControlWord(uint16_t found, uint16_t word) {
   engine_.savedFpControlWord = word;
 }
 
-bool BuiltinCall::onMainThread() { return engine_.platform().currentThreadId() == engine_.mainThreadId; }
+bool BuiltinCall::onMainThread() { return engine_.onMainThreadNow(); }
+
+void BuiltinCall::handOverToMainThread(const std::function<void()>& routine) { engine_.onMainThread(routine); }
+
+bool BuiltinCall::procedureExists(const u16& upperName, u16& module) {
+  return engine_.procedureExists(upperName, scope_, module);
+}
+
+std::function<void(const u16&, int32_t, int32_t)> BuiltinCall::hotkeyRunner() {
+  TUScript* engine = &engine_;
+  return [engine](const u16& name, int32_t vk, int32_t mod) { engine->runHotkey(name, vk, mod); };
+}
+
+void BuiltinCall::releaseSharedState() {
+  if (sharedHeld_.owns_lock()) sharedHeld_.unlock();
+}
 
 void BuiltinCall::pumpMessages(int rounds) { engine_.pumpMessages(rounds); }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -145,6 +146,17 @@ struct BuiltinCall {
   void keepFpControlWord(uint16_t found, uint16_t word);
   // True on the thread that started the run (not a THREAD worker).
   bool onMainThread();
+  // Runs `routine` on the main thread and waits for it (TUScript::onMainThread).
+  void handOverToMainThread(const std::function<void()>& routine);
+  // Whether a call from the caller's scope would find the procedure or
+  // function `upperName`; `module` receives its module.
+  bool procedureExists(const u16& upperName, u16& module);
+  // What runs a script hotkey's procedure when its key is pressed
+  // (TUScript::runHotkey); valid as long as the engine.
+  std::function<void(const u16& upperName, int32_t vk, int32_t mod)> hotkeyRunner();
+  // Releases the shared-state lock variableNamed or hashTableNamed took,
+  // when this thread holds it.
+  void releaseSharedState();
   // Handles pending window messages, `rounds` times.
   void pumpMessages(int rounds);
   // The text with the script's escape sequences (<#CR>, <#TAB> ...) expanded.

@@ -2,6 +2,7 @@
 
 #include "builtins/dialog_functions.h"
 #include "builtins/file_functions.h"
+#include "builtins/hotkey_functions.h"
 #include "builtins/image_functions.h"
 #include "builtins/input_functions.h"
 #include "builtins/numeric_functions.h"
@@ -145,7 +146,7 @@ constexpr std::array<BuiltinInfo, kBuiltinCount> kBuiltins = {{
     {u"SAFEARRAY", 120, F::Com, 0, 0, 0, notYet},
     {u"POWERSHELL", 121, F::System, 1, 0, kPos(0), &powershellFn},
     {u"SET8087CW", 122, F::System, 0, 0, 0, &set8087cwFn},
-    {u"SETHOTKEY", 123, F::HotKeys, 1, 0, kPos(0) | kPos(1) | kPos(2), notYet},
+    {u"SETHOTKEY", 123, F::HotKeys, 1, 0, kPos(0) | kPos(1) | kPos(2), &setHotkeyFn},
     {u"GETSLIDER", 124, F::Controls, 1, 0, 0, &getSliderFn},
     {u"SPLIT", 125, F::Strings, 1, 0, kPos(0) | kPos(1), &splitFn},
     {u"JOIN", 126, F::Strings, 1, kPos(0), kPos(0) | kPos(1), &joinFn},
@@ -196,7 +197,6 @@ constexpr bool positionsWithinLimit(uint64_t mask) {
 constexpr bool familyToCome(BuiltinFamily f) {
   switch (f) {
     case F::Com:
-    case F::HotKeys:
     case F::Spreadsheet:
     case F::Browser:
     case F::Unspecified:

@@ -149,20 +149,63 @@ bool prepareForms(BuiltinCall& call, const BuiltinInfo& info, const CallForm& fo
   return true;
 }
 
-// Prepares the arguments of `call` by its row's rule and runs the handler.
-void run(const BuiltinInfo& info, BuiltinCall& call, const CallForm& form, Value& result) {
-  if (!(info.rule == ArgumentRule::Numbers ? prepareNumbers(call, form) : prepareForms(call, info, form)))
-    return;
+// The built-ins that touch windows, dialogs, input, the screen, files or
+// sound run on the engine's main thread: a THREAD worker hands them over
+// (its arguments are evaluated on the worker first), and so does
+// RECOSTATE. Strings, numbers, COM, SPEAK, DICTATE and the rest of the
+// system family run where they are called.
+bool runsOnMainThread(const BuiltinInfo& info) {
+  switch (info.family) {
+    case BuiltinFamily::Files:
+    case BuiltinFamily::Dialogs:
+    case BuiltinFamily::Browser:
+    case BuiltinFamily::HotKeys:
+    case BuiltinFamily::Windows:
+    case BuiltinFamily::Controls:
+    case BuiltinFamily::ItemLists:
+    case BuiltinFamily::Input:
+    case BuiltinFamily::Images:
+      return true;
+    case BuiltinFamily::System:
+      // EXEC waits for the started program's window; SOUND plays on the
+      // main thread.
+      return info.name == std::u16string_view(u"EXEC") || info.name == std::u16string_view(u"SOUND");
+    case BuiltinFamily::Speech:
+      // Recognitions arrive on the thread that made the recognizer, which
+      // must outlive the worker that asked; SPEAK and DICTATE wait where
+      // they are called.
+      return info.name == std::u16string_view(u"RECOSTATE");
+    default:
+      return false;
+  }
+}
+
+// Runs the handler; a failure it throws becomes the call's error.
+void runHandler(const BuiltinInfo& info, BuiltinCall& call) {
   try {
     info.handler(call);
   } catch (const TextTooLong& ex) {
     // A result grown too long is the script's fault: a run-time error
     // like any other, which a TRY may catch.
     call.fail(fromUtf8(ex.what()));
-    return;
   } catch (const std::exception& ex) {
     call.fail(u"SyntaxError-20:" + fromUtf8(ex.what()), false);
+  }
+}
+
+// Prepares the arguments of `call` by its row's rule and runs the handler.
+void run(const BuiltinInfo& info, BuiltinCall& call, const CallForm& form, Value& result) {
+  if (!(info.rule == ArgumentRule::Numbers ? prepareNumbers(call, form) : prepareForms(call, info, form)))
     return;
+  if (runsOnMainThread(info) && !call.onMainThread()) {
+    // The shared-state lock a handler takes is the main thread's: it is
+    // released there, before the worker goes on.
+    call.handOverToMainThread([&] {
+      runHandler(info, call);
+      call.releaseSharedState();
+    });
+  } else {
+    runHandler(info, call);
   }
   result = std::move(call.result);
 }

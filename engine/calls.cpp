@@ -245,7 +245,7 @@ void TUScript::callForm(const CallForm& call, THensuFmt& caller, Value& result, 
     }
     static const std::vector<u16> kNoArgumentTexts;
     runProcedure(name, header, result, &caller, call.noArguments ? kNoArgumentTexts : call.argTexts, args.values(), callFlag,
-                 kind, module, &call);
+                 kind, module, &call, threadFlag);
   } catch (const std::exception& ex) {
     report(internalFailure(u"KansuCall:", ex), &caller);
   }

@@ -14,7 +14,12 @@
 
 namespace kova {
 
-TUScript::~TUScript() = default;
+// A worker still running (a run that never reached endRun) is stopped and
+// joined: no thread may outlive the engine it runs on.
+TUScript::~TUScript() {
+  stopRequest += 1;
+  waitForWorkers();
+}
 
 // Splits an opener's text at the field separator, outside quotes.
 std::vector<u16v> openerFields(u16v text) {
@@ -312,6 +317,7 @@ CompiledStatement& TUScript::compiledStatement(int line, int32_t kind) {
       if (!trimCtl(text).empty()) c->expressions[0] = parsed(text);
       break;
     case kCall:
+    case kThread:
       try {
         c->call = compileCall(text);
       } catch (const std::exception&) {

@@ -54,11 +54,15 @@ void TUScript::report(const u16& message, THensuFmt* scope, bool force, bool cat
     if (handOverToTry(*scope, catchable)) return;
   }
   const u16 display = trimmed + u"\r" + location;
-  logLine(display);
-  const u16 sound = host_.readSetting(u"SET", u"ERRORSOUND");
-  if (!trimCtl(sound).empty()) host_.playSound(sound);
-  host_.liftInputLock();
-  host_.showError(hideSyntaxErrorNumber(display));
+  // A worker's error is logged, sounded and shown by the main thread, as
+  // its own would be; the worker waits until the message is answered.
+  onMainThread([&] {
+    logLine(display);
+    const u16 sound = host_.readSetting(u"SET", u"ERRORSOUND");
+    if (!trimCtl(sound).empty()) host_.playSound(sound);
+    host_.liftInputLock();
+    host_.showError(hideSyntaxErrorNumber(display));
+  });
   stopFlag = true;
   errorOccurred = true;
 }
@@ -73,7 +77,7 @@ void TUScript::warn(const u16& message, THensuFmt* scope) {
     hadTries = !scope->openTries.empty();
     if (handOverToTry(*scope, true)) return;
   }
-  host_.showMessage(trimmed);
+  onMainThread([&] { host_.showMessage(trimmed); });
   if (hadTries) stopFlag = true;
 }
 

@@ -53,6 +53,7 @@ bool TUScript::stackExhausted() const {
 TUScript::TUScript(Platform& platform, EngineHost& host) : platform_(platform), host_(host) {}
 
 void TUScript::pumpMessages(int n) {
+  if (mainThreadTasksPending.load(std::memory_order_relaxed)) runMainThreadTasks();
   for (int k = 0; k < n; ++k) {
     platform_.yieldTimeSlice();
     platform_.processMessages();
@@ -73,6 +74,7 @@ void TUScript::waitPumping(int n) {
     for (int j = 0; j < 10; ++j) {
       platform_.sleepMs(10);
       platform_.processMessages();
+      if (mainThreadTasksPending.load(std::memory_order_relaxed)) runMainThreadTasks();
     }
   }
   pumpMessages(2);
@@ -119,7 +121,7 @@ void TUScript::run(const u16& entry, const std::vector<u16>& params) {
 
 bool TUScript::runProcedure(const u16& name, int headerLine, Value& result, THensuFmt* caller,
                             const std::vector<u16>& argTexts, std::span<const Value> args, bool callFlag,
-                            int kind, const u16& moduleName, const CallForm* form) {
+                            int kind, const u16& moduleName, const CallForm* form, bool threadFlag) {
   result = Value::integer(0);
   if (stackExhausted()) {
     report(text(rm::kCallTooDeep, name), caller);
@@ -172,6 +174,14 @@ bool TUScript::runProcedure(const u16& name, int headerLine, Value& result, THen
     scope.layoutCount = scope.variables.size();
   }
 
+  if (threadFlag && caller) {
+    // THREAD: the worker gets a copy of the bound call; arrays lent by the
+    // caller for VAR parameters go back to it at once (a worker writes
+    // nothing back).
+    const bool started = startWorker(scope, *caller);
+    if (header->paramsWriteBack) returnLentArrays(scope, *caller, marks, header->paramNames);
+    return started;
+  }
   scope.offset = 1;
   while (runStatement(scope, scope.count)) {
   }
@@ -200,6 +210,9 @@ bool TUScript::runStatement(THensuFmt& scope, int32_t end) {
   // cheap, and the handlers that raise the stop request or pause the run
   // still run before the next statement.
   if (platform_.messagesPending()) platform_.processMessages();
+  // Work THREAD workers handed over runs between the main thread's
+  // statements (runMainThreadTasks does nothing on a worker).
+  if (mainThreadTasksPending.load(std::memory_order_relaxed)) [[unlikely]] runMainThreadTasks();
   if (host_.paused()) [[unlikely]] {
     while (host_.paused()) {
       platform_.sleepMs(50);
@@ -269,7 +282,16 @@ void TUScript::runKind(int32_t kind, const u16& text, THensuFmt& scope) {
     case kPrint: {
       std::optional<Value> v = evaluateParsed(*compiledStatement(scope.currentLine()).expressions[0], scope);
       if (!v || stopRequest >= 1 || stopFlag) return;
-      host_.printLine(v->toText());
+      // A worker's line is shown by the main thread, in order with its own.
+      const u16 line = v->toText();
+      onMainThread([&] { host_.printLine(line); });
+      return;
+    }
+    case kThread: {
+      Value ignored;
+      const CompiledStatement& c = compiledStatement(scope.currentLine());
+      if (c.call) callForm(*c.call, scope, ignored, true, false);
+      else callByText(text, scope, ignored, true, false);  // reports why the text does not split
       return;
     }
     case kCall: {
@@ -389,6 +411,8 @@ void TUScript::leaveRun(THensuFmt& scope) {
 
 void TUScript::endRun() {
   stopRequest += 1;
+  // Every worker stops at its next statement; the run ends when all have.
+  waitForWorkers();
   if (fpControlBeforeRun) loadFpControlWord(*fpControlBeforeRun);
   fpControlBeforeRun.reset();
   savedFpControlWord.reset();
@@ -397,6 +421,10 @@ void TUScript::endRun() {
   for (const u16& held : heldInputs) host_.releaseHeldInput(held);
   heldInputs.clear();
   automationState.reset();
+  {
+    std::lock_guard<std::mutex> guard(templateCacheLock);
+    templateCache.reset();
+  }
   fileState.reset();
   flushLog();
   // Settings changed by OPTION end with the run.

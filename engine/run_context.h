@@ -56,8 +56,9 @@ class RunContext {
   virtual RunState* automationState() = 0;
   // Makes `state` the automation state of this run and returns it.
   virtual RunState& adoptAutomationState(std::unique_ptr<RunState> state) = 0;
-  // CHKIMG's template cache: kept across the runs of one engine and dropped
-  // with the engine. `make` creates it on first use; safe from any thread.
+  // CHKIMG's template cache: kept for the run (its polling loops) and
+  // dropped when the run ends. `make` creates it on first use; safe from
+  // any thread.
   virtual RunState& templateCache(std::unique_ptr<RunState> (*make)()) = 0;
 
   // --- The host's settings and hotkeys ------------------------------------------------

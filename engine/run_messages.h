@@ -7,6 +7,9 @@
 
 namespace kova::rm {
 
+// A THREAD statement while all worker slots are busy.
+inline constexpr Msg kThreadLimit{u"Error: 最大スレッド数=16 を超えました", u"Error: It exceeded maximum Thread number =16"};
+
 inline constexpr Msg kUndefined{u"変数: %s が定義されていません", u"It isn't defined: %s"};
 inline constexpr Msg kExceeded{u"変数: %s 配列をオーバーしてます", u"It exceeded arrangement: %s"};
 inline constexpr Msg kDimensionMismatch{u"変数: %s 次元数が合いません", u"Dimension isn't suitable: %s"};

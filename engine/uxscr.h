@@ -14,6 +14,7 @@
 //   variables.cpp         GetValue / PutValue and declarations
 //   error_reporter.cpp    the one way every run-time error is raised
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -32,6 +33,7 @@
 #include "engine/program.h"
 #include "engine/scope.h"
 #include "engine/slot_hint.h"
+#include "engine/workers.h"
 #include "engine/script_log.h"
 #include "platform/platform.h"
 
@@ -130,9 +132,11 @@ class TUScript {
   // script file (the arguments become PARAM_STR). Returns false when the
   // call could not start.
   // `form` is the call site the arguments come from, when there is one.
+  // `threadFlag` (THREAD): the bound call is handed to a worker and this
+  // returns at once.
   bool runProcedure(const u16& name, int headerLine, Value& result, THensuFmt* caller,
                     const std::vector<u16>& argTexts, std::span<const Value> args, bool callFlag,
-                    int kind, const u16& moduleName, const CallForm* form = nullptr);
+                    int kind, const u16& moduleName, const CallForm* form = nullptr, bool threadFlag = false);
   // Runs the statement at the scope's offset, first ending the blocks the
   // offset has reached the end of and taking pending BREAK and CONTINUE
   // jumps of loops this statement loop owns. False when the statement
@@ -142,6 +146,45 @@ class TUScript {
   void pumpMessages(int n);
   void waitPumping(int n);
   void endRun();
+
+  // --- THREAD workers (workers.cpp) ------------------------------------------
+  // Starts a worker on a copy of `scope`, a call bound on the calling thread
+  // (hash tables copied deeply, the caller forgotten), after sweeping the
+  // finished workers; waits up to about 110 ms for it to start. False when
+  // all slots are busy (reported in `caller`).
+  bool startWorker(const THensuFmt& scope, THensuFmt& caller);
+  // The slot (0..15) of the worker running on the calling thread; -1 on
+  // the main thread and every other thread.
+  int findWorkerSlot() const;
+  // True on the thread that runs the main procedure (and when no run has
+  // started on any thread yet).
+  bool onMainThreadNow() const;
+  // Runs `routine` on the main thread and returns once it has run: at once
+  // on the main thread, else handed over and waited for. The main thread
+  // runs handed-over routines between statements and whenever it pumps
+  // messages. An exception of the routine is rethrown here.
+  void onMainThread(const std::function<void()>& routine);
+  // Runs the routines workers handed over; main thread only.
+  void runMainThreadTasks();
+  // endRun's wait: sweeps the slots until every worker has ended, pumping
+  // (and so serving hand-overs) meanwhile.
+  void waitForWorkers();
+  // Hand-overs wait for the main thread: its statement loop and message
+  // pumps look at this.
+  std::atomic<bool> mainThreadTasksPending{false};
+
+  // --- Hotkey and event procedures (handler_calls.cpp) -------------------------
+  // Runs the procedure `upperName` (looked up in the global scope) in a
+  // scope of its own whose first locals are `locals`, with the statement
+  // loop of a call; on the thread handling the hotkey or event, inside
+  // whatever statement runs there. Nothing while the run is stopping.
+  // False when no such procedure exists.
+  bool runHandlerProcedure(const u16& upperName, std::vector<std::pair<u16, Value>> locals);
+  // SETHOTKEY's procedure with HOTKEY_VK and HOTKEY_MOD.
+  bool runHotkey(const u16& upperName, int32_t vk, int32_t mod);
+  // Whether a procedure or function `upperName` exists as a call from
+  // `scope` would find it; `module` receives its module.
+  bool procedureExists(const u16& upperName, THensuFmt& scope, u16& module);
 
   // --- Calls (calls.cpp) -----------------------------------------------------
   void callByText(u16v text, THensuFmt& caller, Value& result, bool threadFlag, bool callFlag);
@@ -349,8 +392,7 @@ class TUScript {
     virtual ~RunState() = default;
   };
   std::unique_ptr<RunState> automationState;
-  // A higher layer's state for the engine's whole life (CHKIMG's template
-  // cache): endRun keeps it.
+  // CHKIMG's template cache (a higher layer's): endRun drops it.
   std::unique_ptr<RunState> templateCache;
   std::mutex templateCacheLock;
   // The file built-ins' table of open files (builtins/file_table.h); endRun
@@ -393,6 +435,15 @@ class TUScript {
   Value falseValue = Value::boolean(0);
 
  private:
+  void runWorker(CreThread& worker, int slot);
+  // Frees the finished workers' slots; true when none is busy any more.
+  bool sweepWorkers();
+  std::array<std::unique_ptr<CreThread>, kMaxWorkers> workers_;
+  std::mutex workersMutex_;
+  std::mutex tasksMutex_;
+  std::condition_variable tasksDone_;
+  std::vector<MainThreadTask*> tasks_;
+
   friend class ScriptPreparer;
   // The pre-run check's state (loop and TRY depth, the checked function);
   // null outside checkProgram.

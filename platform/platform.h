@@ -215,6 +215,14 @@ class Platform : public TextFileHost {
   // Size in bytes of the calling thread's stack (its reserve), so that deep
   // script recursion can stop with a script error before the stack runs out.
   virtual size_t currentThreadStackSize() { return size_t{1} << 20; }
+
+  // A THREAD worker's thread starts and ends: the Windows build enters and
+  // leaves COM's multi-threaded apartment there. Called on that thread.
+  virtual void workerThreadStarted() {}
+  virtual void workerThreadEnding() {}
+  // Wakes thread `threadId` when it waits for window messages, so that it
+  // looks at work handed to it (a posted null message on Windows).
+  virtual void wakeThread(uint64_t threadId) { (void)threadId; }
 };
 
 // The process's platform implementation (the one compiled into this build).

@@ -9,6 +9,7 @@
 #include <windows.h>
 // After <windows.h>: SHGetFolderPathW for the roaming application-data folder.
 #include <shlobj.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <optional>
@@ -469,7 +470,22 @@ class WinPlatform final : public Platform {
     return Platform::currentThreadStackSize();
   }
 
+  // A worker that entered COM leaves it again; one whose thread was in an
+  // apartment of another kind already (RPC_E_CHANGED_MODE) leaves nothing.
+  void workerThreadStarted() override { comEntered() = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED)); }
+  void workerThreadEnding() override {
+    if (comEntered()) ::CoUninitialize();
+    comEntered() = false;
+  }
+  void wakeThread(uint64_t threadId) override {
+    if (threadId != 0) ::PostThreadMessageW(static_cast<DWORD>(threadId), WM_NULL, 0, 0);
+  }
+
  private:
+  static bool& comEntered() {
+    thread_local bool entered = false;
+    return entered;
+  }
   // The code page to convert with: the ANSI/OEM aliases resolved (the ANSI
   // code page itself can be 65001), and a code page Windows does not know
   // replaced by the ANSI code page, as the interface promises a conversion.

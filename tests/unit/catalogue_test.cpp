@@ -98,9 +98,8 @@ std::string unavailableCallsScript(std::vector<std::string>& names) {
 TEST(BuiltinCatalogue, FamiliesNotAvailableYetReportTheirMessageInBothLanguages) {
   std::vector<std::string> names;
   const std::string script = unavailableCallsScript(names);
-  // COM, hot keys, spreadsheets, browsers, and the three built-ins of no
-  // family.
-  ASSERT_EQ(names.size(), 23u);
+  // COM, spreadsheets, browsers, and the three built-ins of no family.
+  ASSERT_EQ(names.size(), 22u);
   for (const Language lang : {Language::English, Language::Japanese}) {
     const testing::RunResult r = testing::runScript({{"main.kov", script}}, {}, lang);
     EXPECT_EQ(r.exitCode, 0);
